@@ -1,0 +1,15 @@
+# Copies data/ into the program folder: files that the user changes at run time
+# (the knowledge file) only when missing, everything else when it differs.
+file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/*)
+foreach(file IN LISTS files)
+  set(target ${DESTINATION}/${file})
+  if(file STREQUAL "replicante.txt")
+    if(NOT EXISTS ${target})
+      file(COPY_FILE ${SOURCE}/${file} ${target})
+    endif()
+  else()
+    get_filename_component(folder ${target} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY_FILE ${SOURCE}/${file} ${target} ONLY_IF_DIFFERENT)
+  endif()
+endforeach()

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Ilvea needs, skipping those already there.
+#   scripts/setup.sh run    what building and running the program needs
+#   scripts/setup.sh test   that, and everything the tests use
+set -euo pipefail
+
+run_packages=(
+  build-essential cmake ninja-build pkg-config libssl-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  libsndfile1-dev libasound2-dev
+  fonts-urw-base35 fonts-dancingscript fonts-dejavu-core
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
+  xvfb xauth imagemagick espeak-ng sox
+  ngircd weechat-headless weechat-plugins
+  g++-mingw-w64-x86-64-posix wine wine64
+  clang libclang-rt-14-dev
+)
+
+packages=("${run_packages[@]}")
+if [[ "${1:-run}" == "test" ]]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then exit 0; fi
+
+sudo=()
+if ((EUID != 0)); then sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}"

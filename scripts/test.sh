@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets everything up, builds Ilvea and runs every test: the normal build, then
+# the tests again under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh test
+jobs=$(nproc)
+
+cmake --preset default -DILVEA_BUILD_TESTS=ON
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs"
+
+cmake --preset asan -DILVEA_BUILD_TESTS=ON
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"

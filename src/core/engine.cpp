@@ -1,0 +1,486 @@
+#include "core/engine.h"
+
+#include <array>
+#include <utility>
+
+#include "core/text.h"
+
+namespace ilvea {
+namespace {
+
+// Everything Ilvea says on her own, Windows-1252.
+constexpr char kLoading[] = ">caricamento database...";
+constexpr char kConnected[] = "Ilvea connected";
+constexpr char kNightGreeting[] = "che vuoi a quest'ora??? stavo dormendo!";
+constexpr char kMorningGreeting[] = "Buongiorno...";
+constexpr char kEveningGreeting[] = "Buonasera...";
+constexpr char kLateGreeting1[] =
+    "Che fai ancora a casa a quest'ora??? io fossi in te andrei in discoteca..";
+constexpr char kLateGreeting2[] = "invece di stare davanti al computer";
+constexpr char kRebuke[] = "sei monosillabico???...smettila di scrivere cretinate ";
+constexpr char kYes[] = "s\xEC ";
+constexpr char kNo[] = "no";
+constexpr char kDontKnow[] = "non lo so...";
+constexpr char kUnderstood[] = "s\xEC...ho capito";
+constexpr char kPleased[] = "piacere di conoscerti ";
+constexpr char kAssimilationOn[] =
+    "tutto quello che sar\xE0 digitato verr\xE0 automaticamente assimilato nel database..."
+    "please non scrivere cazzate...";
+constexpr char kAssimilationOff[] = "modalit\xE0 assimilazione disattivata";
+constexpr char kLogSaved[] = "file log salvato";
+constexpr char kPromptAway[] = " ci sei?";
+constexpr char kPromptIdle[] = " che cosa stai facendo?";
+constexpr char kFarewell[] = "mi prendi per il culo? allora tanti saluti";
+constexpr char kBotOn[] = "Ilvea mIRC Bot Attivato";
+constexpr char kBotOff[] = "Ilvea mIRC Bot Disattivato";
+constexpr char kBotNotActive[] = "Modalit\xE0 mIRC Bot non attivata";
+constexpr char kBotGreet[] = "/me ti dice CIAO!!!";
+constexpr char kBotInsult[] = "/me ti dice...sei proprio un couglione!";
+constexpr char kPasswordRecognised[] = "PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO";
+constexpr char kMircNotice[] =
+    "questo comando \xE8 inutile...utilizzate direttamente il comando sotto (attiva IrcBOt) "
+    "APRENDO PERO' PRIMA mIRC! altrimenti verr\xE0 generato un errore al DDE";
+constexpr char kDisconnectNotice[] = "ehm...non funge!";
+
+constexpr std::array<std::string_view, 8> kLinkingVerbs = {
+    "sono", "\xE8", "e'", "\xE9", "era", "erano", "fu", "furono"};
+
+// The fixed answers, keyed by the whole analysed line (with its added blank).
+struct FixedAnswer {
+  std::string_view key;
+  std::string_view reply;
+};
+constexpr std::array<FixedAnswer, 7> kFixedAnswers = {{
+    {"da dove dgt? ", "digito da livorno e te?"},
+    {"da dove dgt ", "digito da livorno e te?"},
+    {"sei m o f? ", "f"},
+    {"m o f? ", "f"},
+    {"di dove sei? ", "di livorno...e tu?"},
+    {"che fai? ", "parlo con te"},
+    {"chi sei? ", "sono una ragazza ^_^ . "},
+}};
+constexpr std::array<std::string_view, 3> kTimeQuestions = {
+    "che ore sono? ", "che ora \xE8? ", "che ora e'? "};
+
+bool is_linking_verb(std::string_view w) {
+  for (std::string_view verb : kLinkingVerbs) {
+    if (w == verb) return true;
+  }
+  return false;
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+std::string without_question_marks(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c != '?') out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+Engine::Engine(Host& host) : host_(host) {}
+
+// ---------------------------------------------------------------------------
+// Running operations one at a time.
+
+void Engine::run_or_queue(std::function<void()> operation) {
+  if (ended_) return;
+  if (busy_) {
+    pending_.push_back(std::move(operation));
+    return;
+  }
+  run_now(operation);
+  while (!pending_.empty() && !ended_) {
+    std::function<void()> next = std::move(pending_.front());
+    pending_.pop_front();
+    run_now(next);
+  }
+}
+
+void Engine::run_now(const std::function<void()>& operation) {
+  busy_ = true;
+  try {
+    operation();
+  } catch (const Stopped&) {
+    // The program ended in the middle of the operation.
+  }
+  busy_ = false;
+}
+
+void Engine::end_run() {
+  ended_ = true;
+  pending_.clear();
+  host_.end_program();
+}
+
+// ---------------------------------------------------------------------------
+// The say operation.
+
+void Engine::append_transcript(std::string_view text) {
+  transcript_ += text;
+  host_.transcript_appended(text);
+}
+
+void Engine::uscita(std::string_view s) {
+  if (ended_) throw Stopped{};
+  const std::string line(s);
+  bool shown = true;
+  for (const char c : line) {
+    if (c == '[') {
+      shown = false;
+    } else if (c == ']') {
+      shown = true;
+    }
+    if (shown) {
+      append_transcript(std::string_view(&c, 1));
+      if (state_.answered && state_.voice) host_.speak(std::string(1, to_upper_1252(c)));
+    }
+    host_.yield();
+    if (ended_) throw Stopped{};
+  }
+  if (!state_.echoing && host_.bot_mode()) relay(line, RelayKind::kSay);
+  append_transcript("\r\n>");
+}
+
+void Engine::relay(std::string_view text, RelayKind kind) {
+  const Status status = host_.relay(text, kind);
+  if (status.ok()) return;
+  host_.set_bot_mode(false);
+  host_.report_error("Il client IRC non \xE8 raggiungibile: " + status.message() +
+                     "\nLa modalit\xE0 mIRC Bot \xE8 stata disattivata.");
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the window's commands.
+
+Status Engine::start_up(std::string apppath) {
+  Status result;
+  run_or_queue([&] {
+    state_.assimilating = false;
+    state_.mayspeak = true;
+    state_.echoing = false;
+    transcript_.clear();
+    state_.apppath = std::move(apppath);
+    state_.mood = 30;
+    state_.question = false;
+    state_.voice = false;
+    uscita(kLoading);
+    result = download();
+    if (!result.ok()) {
+      ended_ = true;
+      pending_.clear();
+      return;
+    }
+    uscita(kConnected);
+    greet_by_hour(host_.local_time().hour);
+  });
+  return result;
+}
+
+void Engine::greet_by_hour(int hour) {
+  if (hour > 1 && hour <= 8) {
+    uscita(kNightGreeting);
+    state_.mood -= 5;
+  }
+  if (hour > 9 && hour < 12) uscita(kMorningGreeting);
+  if (hour > 20 && hour < 22) uscita(kEveningGreeting);
+  if (hour >= 22) {
+    uscita(kLateGreeting1);
+    uscita(kLateGreeting2);
+  }
+}
+
+void Engine::submit(std::string line) {
+  run_or_queue([this, line = std::move(line)] {
+    state_.echoing = true;
+    state_.idle = 0;
+    // The access code never reaches the transcript (nor so the log) in clear.
+    const bool is_code = host_.is_access_code(without_question_marks(line));
+    uscita(is_code ? std::string(line.size(), '*') : line);
+    state_.echoing = false;
+    if (!state_.assimilating) {
+      analize(line);
+    } else if (is_code) {
+      host_.report_error("Il codice di accesso non viene imparato: non \xE8 stato scritto "
+                         "nel database.");
+    } else {
+      assimila(1, line);
+    }
+  });
+}
+
+void Engine::toggle_assimilation() {
+  run_or_queue([this] {
+    if (!state_.assimilating) {
+      state_.assimilating = true;
+      uscita(kAssimilationOn);
+    } else {
+      state_.assimilating = false;
+      uscita(kAssimilationOff);
+    }
+  });
+}
+
+void Engine::save_log() {
+  run_or_queue([this] {
+    const Status status =
+        host_.append_file(AppFile::kLog, transcript_ + std::string(43, '-') + "\r\n");
+    if (!status.ok()) {
+      host_.report_error("Il log non \xE8 stato salvato: " + status.message());
+      return;
+    }
+    uscita(kLogSaved);
+  });
+}
+
+void Engine::toggle_voice() { state_.voice = !state_.voice; }
+
+void Engine::new_chat() {
+  transcript_.clear();
+  host_.transcript_cleared();
+}
+
+void Engine::quit() {
+  if (!ended_) end_run();
+}
+
+// ---------------------------------------------------------------------------
+// The idle timer.
+
+void Engine::tick() {
+  if (ended_) return;
+  ++state_.idle;
+  if (state_.idle > 30 && !tick_rule_pending_) {
+    tick_rule_pending_ = true;
+    run_or_queue([this] {
+      tick_rule_pending_ = false;
+      tick_rules();
+    });
+  }
+}
+
+void Engine::tick_rules() {
+  if (state_.idle > 30 && state_.mood >= 50) {
+    state_.mood -= 2;
+    uscita(state_.username + kPromptAway);
+    state_.idle = 0;
+  }
+  if (state_.idle > 30 && state_.mood < 20) {
+    state_.mood -= 2;
+    uscita(kFarewell);
+    end_run();
+    return;
+  }
+  if (state_.idle > 30 && state_.mood < 50) {
+    state_.mood -= 2;
+    uscita(state_.username + kPromptIdle);
+    state_.idle = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The bot menu.
+
+void Engine::bot_on() {
+  run_or_queue([this] {
+    host_.set_bot_mode(true);
+    uscita(kBotOn);
+  });
+}
+
+void Engine::bot_off() {
+  run_or_queue([this] {
+    host_.set_bot_mode(false);
+    uscita(kBotOff);
+  });
+}
+
+void Engine::bot_greet() { bot_command(kBotGreet); }
+
+void Engine::bot_insult() { bot_command(kBotInsult); }
+
+void Engine::bot_command(std::string_view text) {
+  run_or_queue([this, text] {
+    if (host_.bot_mode()) {
+      relay(text, RelayKind::kCommand);
+    } else {
+      uscita(kBotNotActive);
+    }
+  });
+}
+
+void Engine::bot_mirc_notice() {
+  run_or_queue([this] { host_.show_message(kMircNotice); });
+}
+
+void Engine::bot_disconnect() {
+  run_or_queue([this] { host_.show_message(kDisconnectNotice); });
+}
+
+// ---------------------------------------------------------------------------
+// Line analysis.
+
+const std::string& Engine::word_at(std::size_t p) const {
+  return p <= state_.wordcount ? state_.words[p] : state_.words[0];
+}
+
+void Engine::analize(std::string_view s) {
+  state_.question = false;
+  state_.answered = false;
+  state_.mayspeak = true;
+
+  // Short lines: every fourth one since the last rebuke brings the next.
+  if (s.size() < 2) {
+    ++state_.shortcount;
+    if (state_.shortcount == 4) {
+      uscita(kRebuke + state_.username + "...");
+      state_.shortcount = 0;
+      state_.mood -= 1;
+    }
+  }
+
+  const std::string line = std::string(s) + ' ';
+
+  // Split at blanks and periods; a "?" marks a question and is dropped.
+  state_.words.resize(1);
+  std::string buffer;
+  for (const char c : line) {
+    if (c == ' ' || c == '.') {
+      state_.words.push_back(std::move(buffer));
+      buffer.clear();
+    } else if (c == '?') {
+      state_.question = true;
+    } else {
+      buffer += c;
+    }
+  }
+  state_.wordcount = state_.words.size() - 1;
+
+  const std::size_t count = state_.wordcount;
+  for (std::size_t p = 1; p <= count; ++p) {
+    const std::string w = word_at(p);
+    // The yes/no probe searches the rest of the line silently.
+    if (state_.question && (w == "sei" || w == "conosci")) {
+      for (std::size_t i = p; i <= count; ++i) {
+        if (word_at(i).size() > 3) {
+          state_.mayspeak = false;
+          search(word_at(i));
+        }
+      }
+      state_.mayspeak = true;
+      if (state_.answered) {
+        uscita(kYes);
+      } else {
+        uscita(kNo);
+        state_.answered = true;
+      }
+    }
+    if (!is_linking_verb(w)) {
+      if (w.size() > 3) search(w);
+    } else if (!state_.question) {
+      assimila(p, line);
+    }
+  }
+
+  // The fixed answers.
+  for (std::string_view key : kTimeQuestions) {
+    if (line == key) {
+      state_.answered = true;
+      uscita("sono le ore " + host_.format_time(host_.local_time()));
+    }
+  }
+  for (const FixedAnswer& answer : kFixedAnswers) {
+    if (line == answer.key) {
+      state_.answered = true;
+      uscita(answer.reply);
+    }
+  }
+  if (host_.is_access_code(s)) {
+    state_.answered = true;
+    uscita(kPasswordRecognised);
+    bot_menu_enabled_ = true;
+    host_.enable_bot_menu();
+  }
+
+  // The first-person retry of an unanswered question, on its last word. An empty
+  // last word, or one character other than "i", has no first person to try.
+  if (state_.question && !state_.answered) {
+    std::string last = word_at(count);
+    if (last.size() >= 2 || last == "i") {
+      if (ends_with(last, "i")) {
+        last += 'o';
+        analize(last);
+        state_.question = true;
+      }
+      if (!state_.answered) {
+        if (ends_with(last, "io")) last.replace(last.size() - 2, 2, "o");
+        analize(last);
+        state_.question = true;
+      }
+    }
+  }
+
+  if (state_.question && !state_.answered) uscita(kDontKnow);
+}
+
+// ---------------------------------------------------------------------------
+// The knowledge base.
+
+Status Engine::download() {
+  std::string bytes;
+  Status status = host_.read_file(AppFile::kKnowledge, &bytes);
+  if (status.ok()) knowledge_.load(bytes);
+  return status;
+}
+
+void Engine::search(std::string_view sw) {
+  std::string word = to_lower_1252(sw);
+  if (word == "stai") {
+    word = "sto";
+  } else if (word == "chi") {
+    word = "chi\xE8";
+  }
+  Knowledge::Match match = knowledge_.search(word, state_.token);
+  if (!match.found) return;
+  state_.answered = true;
+  if (state_.mayspeak) {
+    uscita(match.fragment);
+    state_.mayspeak = false;
+  }
+}
+
+void Engine::assimila(std::size_t ab, std::string_view sw) {
+  const std::string before = to_lower_1252(word_at(ab - 1));
+  if (before == "ciao" || before == "io") {
+    // An introduction: the word after the verb is the user's name.
+    state_.username = word_at(ab + 1);
+    search(std::string(state_.username));
+    if (state_.answered) return;
+    uscita(kPleased + state_.username);
+    const Status status = host_.append_file(AppFile::kNames, state_.username + " . \r\n");
+    if (!status.ok()) host_.report_error("Il nome non \xE8 stato salvato: " + status.message());
+    return;
+  }
+
+  // A statement: appended to the knowledge file and loaded again.
+  const std::string record = std::string(sw) + " . ";
+  const Status status = host_.append_file(AppFile::kKnowledge, record + "\r\n");
+  if (!status.ok()) {
+    host_.report_error("Non ho potuto imparare la frase: " + status.message());
+    return;
+  }
+  uscita(kUnderstood);
+  state_.mayspeak = false;
+  const Status reload = download();
+  if (!reload.ok()) {
+    host_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
+    knowledge_.append_line(record);
+  }
+}
+
+}  // namespace ilvea

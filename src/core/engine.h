@@ -1,0 +1,131 @@
+// The chat engine: Ilvea's state, her say operation and everything she answers.
+//
+// One Engine lives for the whole run, driven by its front end. It is never
+// re-entered: while an output is under way (the engine yields to the host after
+// every typed character), the operations marked "queued" wait and run after it,
+// in the order they came; the operations marked "at once" act immediately.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/host.h"
+#include "core/knowledge.h"
+#include "core/status.h"
+
+namespace ilvea {
+
+/// The chat state shared by every routine of the engine.
+struct ChatState {
+  bool assimilating = false;  // each submitted line is learned instead of analysed
+  std::string apppath;        // the application folder (UTF-8 on Linux)
+  bool echoing = false;       // the user's own line is being echoed
+  int mood = 30;              // only ever lowered; below 20 the farewell ends the run
+  int idle = 0;               // timer ticks since the last line or idle prompt
+  bool question = false;      // the line under analysis holds a "?"
+  bool answered = false;      // something answered the line under analysis
+  std::size_t wordcount = 0;  // words of the line under analysis
+  std::string token;          // token buffer carried from one search to the next
+  std::string username;       // the name of the latest introduction
+  int shortcount = 0;         // lines shorter than 2 characters since the last rebuke
+  bool mayspeak = true;       // the next keyword match may be said
+  bool voice = false;         // the letter voice is on
+  std::vector<std::string> words = {std::string()};  // position 0 is always empty
+};
+
+class Engine {
+ public:
+  /// The engine keeps a reference to `host`, which must outlive it.
+  explicit Engine(Host& host);
+
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The start-up sequence: sets up the state, says the start lines, loads the
+  /// knowledge and greets by the hour. Returns the load's failure when the
+  /// knowledge file cannot be read; the front end then ends the program.
+  Status start_up(std::string apppath);
+
+  // Queued while an output is under way.
+  /// Enter in the input line with `line` as typed.
+  void submit(std::string line);
+  /// The "modalità assimila" button.
+  void toggle_assimilation();
+  /// "Salva in nuovo file LOG": appends the transcript to the log file.
+  void save_log();
+  /// One tick of the idle timer. `idle` counts at once, also during an output;
+  /// a rule that would say something waits.
+  void tick();
+  /// The bot menu: "attiva mIRCBot", "disattiva Bot", "saluta", "offendi",
+  /// "Attiva mIRC" and "Disconnetti".
+  void bot_on();
+  void bot_off();
+  void bot_greet();
+  void bot_insult();
+  void bot_mirc_notice();
+  void bot_disconnect();
+
+  // At once.
+  /// The "parla" button: flips the letter voice from the next character on.
+  void toggle_voice();
+  /// "Nuova chattata" and every toolbar button: empties the transcript.
+  void new_chat();
+  /// "Esci": ends the program where it is, with no question.
+  void quit();
+
+  const ChatState& state() const { return state_; }
+  /// The state itself, for tests that need a mood a run cannot reach.
+  ChatState& mutable_state() { return state_; }
+  const Knowledge& knowledge() const { return knowledge_; }
+  /// The transcript, Windows-1252, with its CR LF line ends and ">" prompts.
+  const std::string& transcript() const { return transcript_; }
+  /// True while an output is under way.
+  bool busy() const { return busy_; }
+  /// True once the program has been ended.
+  bool ended() const { return ended_; }
+  /// True once the access code has unlocked the bot menu.
+  bool bot_menu_enabled() const { return bot_menu_enabled_; }
+
+  // The routines below are public for the tests; front ends use the ones above.
+  /// Says one line into the transcript.
+  void uscita(std::string_view s);
+  /// Analyses one line and says the replies.
+  void analize(std::string_view s);
+  /// Searches the knowledge for `sw` and says the fragment of the first match.
+  void search(std::string_view sw);
+  /// Learns from the line `sw`, handed over at position `ab` of `words`.
+  void assimila(std::size_t ab, std::string_view sw);
+  /// Reloads the knowledge from its file.
+  Status download();
+  /// The word at position `p` of `words`; empty past the current line.
+  const std::string& word_at(std::size_t p) const;
+
+ private:
+  // Thrown by uscita once the program has ended, to unwind the operation under
+  // way; every public entry point catches it.
+  struct Stopped {};
+
+  void run_or_queue(std::function<void()> operation);
+  void run_now(const std::function<void()>& operation);
+  void tick_rules();
+  void greet_by_hour(int hour);
+  void bot_command(std::string_view text);
+  void relay(std::string_view text, RelayKind kind);
+  void append_transcript(std::string_view text);
+  void end_run();
+
+  Host& host_;
+  ChatState state_;
+  Knowledge knowledge_;
+  std::string transcript_;
+  std::deque<std::function<void()>> pending_;
+  bool busy_ = false;
+  bool ended_ = false;
+  bool tick_rule_pending_ = false;
+  bool bot_menu_enabled_ = false;
+};
+
+}  // namespace ilvea

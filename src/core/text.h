@@ -1,0 +1,28 @@
+// Text helpers for Windows-1252 byte strings.
+//
+// Inside the engine a text is a std::string of Windows-1252 bytes: one byte is one
+// character, as in the knowledge, names and log files. Case changes use a fixed
+// Windows-1252 table that covers the accented letters; the C locale is never
+// consulted. UTF-8 appears only at the edges (widgets, terminal, file names).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ilvea {
+
+/// Returns the lower-case form of one Windows-1252 character.
+char to_lower_1252(char c);
+/// Returns the upper-case form of one Windows-1252 character.
+char to_upper_1252(char c);
+/// Returns `s` lower-cased character by character.
+std::string to_lower_1252(std::string_view s);
+
+/// Converts Windows-1252 bytes to UTF-8. The five bytes that Windows-1252 leaves
+/// undefined map to the C1 control of the same number, so no byte is lost.
+std::string cp1252_to_utf8(std::string_view s);
+/// Converts UTF-8 to Windows-1252. A character that Windows-1252 cannot hold, and
+/// each invalid or truncated sequence, becomes "?".
+std::string utf8_to_cp1252(std::string_view s);
+
+}  // namespace ilvea

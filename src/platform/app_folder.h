@@ -1,0 +1,44 @@
+// The application folder and its three text files.
+//
+// Each file is opened, used and closed within one call. An append writes the
+// whole record with one write call and flushes it to disk before returning, so
+// what the engine then confirms is stored; on failure the file is cut back to
+// its former length, so it never holds part of a record.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/host.h"
+#include "core/status.h"
+
+namespace ilvea {
+
+class AppFolder {
+ public:
+  explicit AppFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+  const std::filesystem::path& path() const { return folder_; }
+  std::filesystem::path path_of(AppFile file) const { return folder_ / file_name(file); }
+
+  /// The bare name of a file of the folder.
+  static const char* file_name(AppFile file);
+
+  /// Reads the whole file. Fails with NotFound when it is missing; the message
+  /// (Windows-1252) names the file and the folder.
+  Status read(AppFile file, std::string* contents) const;
+  /// Appends `record` and flushes it to disk, creating a missing file.
+  Status append(AppFile file, std::string_view record) const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+/// The folder that holds the running program.
+std::filesystem::path program_folder();
+
+/// Returns a path as Windows-1252 text for messages.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace ilvea

@@ -1,0 +1,135 @@
+#include "platform/settings.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/app_folder.h"
+
+namespace ilvea {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+void split_name(std::string_view name, std::string* section, std::string* key) {
+  const auto dot = name.rfind('.');
+  *section = dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
+  *key = std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
+}
+
+}  // namespace
+
+std::filesystem::path Settings::file_in(const std::filesystem::path& folder) {
+  return folder / "ilvea.ini";
+}
+
+Settings Settings::parse(std::string_view text) {
+  Settings settings;
+  std::string section;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view raw = text.substr(start, end - start);
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    start = end + 1;
+
+    Line line{std::string(raw), section, {}, {}};
+    const std::string_view content = trim(raw);
+    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
+      section = std::string(trim(content.substr(1, content.size() - 2)));
+      line.section = section;
+    } else if (!content.empty() && content.front() != ';' && content.front() != '#') {
+      const auto equals = content.find('=');
+      if (equals != std::string_view::npos) {
+        line.key = std::string(trim(content.substr(0, equals)));
+        line.value = std::string(trim(content.substr(equals + 1)));
+      }
+    }
+    settings.lines_.push_back(std::move(line));
+  }
+  return settings;
+}
+
+Status Settings::load(const std::filesystem::path& file, Settings* settings) {
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    *settings = Settings();
+    return Status::Ok();
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) return Status::IoError("impossibile leggere le impostazioni \"" + path_text(file) + "\"");
+  *settings = parse(text.str());
+  return Status::Ok();
+}
+
+std::optional<std::string> Settings::get(std::string_view name) const {
+  std::string section, key;
+  split_name(name, &section, &key);
+  std::optional<std::string> value;
+  for (const Line& line : lines_) {
+    if (!line.key.empty() && line.section == section && line.key == key) value = line.value;
+  }
+  return value;
+}
+
+void Settings::set(std::string_view name, std::string_view value) {
+  std::string section, key;
+  split_name(name, &section, &key);
+  const std::string text = key + " = " + std::string(value);
+  std::size_t insert_at = lines_.size();
+  bool section_seen = section.empty();
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    Line& line = lines_[i];
+    if (line.section != section) continue;
+    if (line.key == key) {
+      line.text = text;
+      line.value = std::string(value);
+      return;
+    }
+    section_seen = true;
+    insert_at = i + 1;
+  }
+  if (!section_seen) {
+    if (!lines_.empty() && !trim(lines_.back().text).empty()) lines_.push_back({"", "", {}, {}});
+    lines_.push_back({"[" + section + "]", section, {}, {}});
+    insert_at = lines_.size();
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                Line{text, section, key, std::string(value)});
+}
+
+std::string Settings::text() const {
+  std::string out;
+  for (const Line& line : lines_) out += line.text + "\n";
+  return out;
+}
+
+Status Settings::save(const std::filesystem::path& file) const {
+  std::filesystem::path temporary = file;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text();
+    out.flush();
+    if (!out) {
+      return Status::IoError("impossibile scrivere le impostazioni \"" + path_text(temporary) + "\"");
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return Status::IoError("impossibile sostituire le impostazioni \"" + path_text(file) + "\"");
+  }
+  return Status::Ok();
+}
+
+}  // namespace ilvea

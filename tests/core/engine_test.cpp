@@ -1,0 +1,490 @@
+#include "core/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+#include "fake_host.h"
+
+namespace ilvea {
+namespace {
+
+using testing::FakeHost;
+using testing::FaultyHost;
+using Lines = std::vector<std::string>;
+
+// An engine started at 15:04:05 (no greeting) with the given knowledge, its
+// start-up lines already cleared from the recorded transcript.
+template <typename HostType = FakeHost>
+struct Chat {
+  explicit Chat(std::string knowledge = "") {
+    host.files[AppFile::kKnowledge] = std::move(knowledge);
+    EXPECT_TRUE(engine.start_up("/app").ok());
+    host.transcript.clear();
+  }
+  // Submits a line and returns what was said after the echo, one entry a line.
+  Lines say(const std::string& line) {
+    host.transcript.clear();
+    engine.submit(line);
+    Lines lines = host.transcript_lines();
+    EXPECT_EQ(lines.front(), line) << "the echo";
+    EXPECT_EQ(lines.back(), ">") << "the prompt";
+    return Lines(lines.begin() + 1, lines.end() - 1);
+  }
+  HostType host;
+  Engine engine{host};
+};
+
+// ---------------------------------------------------------------------------
+// uscita
+
+TEST(UscitaTest, BracketsHideText) {
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {{"ab[cd]ef", "ab]ef"}, {"[abc", ""},      {"x]y", "x]y"}, {"", ""},
+               {"a[b[c]d]e", "a]d]e"}, {"[x]]", "]]"}};
+  for (const auto& c : cases) {
+    FakeHost host;
+    Engine engine(host);
+    engine.uscita(c.line);
+    EXPECT_EQ(host.transcript, std::string(c.shown) + "\r\n>") << c.line;
+    EXPECT_EQ(host.yields, static_cast<int>(std::string_view(c.line).size())) << c.line;
+  }
+}
+
+TEST(UscitaTest, RelaysWholeLineAfterTypingItAndBeforeThePrompt) {
+  FakeHost host;
+  Engine engine(host);
+  host.bot = true;
+  engine.uscita("ab[cd]ef");
+  ASSERT_EQ(host.relayed.size(), 1u);
+  EXPECT_EQ(host.relayed[0], (FakeHost::Relayed{"ab[cd]ef", RelayKind::kSay}));
+  EXPECT_EQ(host.transcript, "ab]ef\r\n>");
+}
+
+TEST(UscitaTest, VoiceSpellsShownCharactersUpperCasedOnlyWhenAnswered) {
+  Chat chat;
+  chat.engine.toggle_voice();
+  chat.engine.uscita("no");  // answered is false after start-up
+  EXPECT_TRUE(chat.host.spoken.empty());
+
+  chat.host.files[AppFile::kKnowledge] = "";
+  chat.say("che fai?");  // a fixed answer sets answered
+  EXPECT_EQ(chat.host.spoken, (Lines{"P", "A", "R", "L", "O", " ", "C", "O", "N", " ", "T", "E"}));
+  chat.host.spoken.clear();
+  chat.engine.uscita("\xE8 [x]y");
+  EXPECT_EQ(chat.host.spoken, (Lines{"\xC8", " ", "]", "Y"}));
+}
+
+TEST(UscitaTest, EchoIsNeverRelayed) {
+  Chat chat;
+  chat.host.bot = true;
+  chat.say("che fai?");
+  EXPECT_EQ(chat.host.relayed, (std::vector<FakeHost::Relayed>{{"parlo con te", RelayKind::kSay}}));
+}
+
+// ---------------------------------------------------------------------------
+// analize
+
+struct AnalysisCase {
+  const char* name;
+  const char* knowledge;
+  const char* line;
+  Lines replies;
+};
+
+const AnalysisCase kAnalysisCases[] = {
+    {"chi sei", "", "chi sei?", {">no", ">sono una ragazza ^_^ . "}},
+    {"sei m o f", "", "sei m o f?", {">no", ">f"}},
+    {"m o f", "", "m o f?", {">f"}},
+    {"da dove dgt without question mark", "", "da dove dgt", {">digito da livorno e te?"}},
+    {"di dove sei", "", "di dove sei?", {">no", ">di livorno...e tu?"}},
+    {"che ore sono", "", "che ore sono?", {">sono le ore 15:04:05"}},
+    {"che ora e'", "", "che ora e'?", {">sono le ore 15:04:05"}},
+    {"dove sei with knowledge", "so dove andare . ", "dove sei?", {">so dove andare ", ">s\xEC "}},
+    {"che fa falls back", "", "che fa?", {">non lo so..."}},
+    {"statement without question says nothing more", "", "ciao bella", {}},
+    {"retry finds the first person", "mi chiamo Ilvea . ", "come ti chiami?",
+     {">mi chiamo Ilvea "}},
+    {"retry through io", "ti capisco io . ", "capisci?", {">ti capisco io "}},
+    {"conosci searched silently then aloud", "conosci Roma . ", "conosci Roma?",
+     {">s\xEC ", ">conosci Roma "}},
+    {"empty last word: no retry", "", "come stai ?", {">non lo so..."}},
+    {"question mark alone", "", "?", {">non lo so..."}},
+    {"one-letter last word other than i: no retry", "", "e tu x?", {">non lo so..."}},
+    {"search substitutions", "io sto bene . ", "STAI?", {">io sto bene "}},
+    {"linking verb in a question does nothing", "", "era tu?", {">non lo so..."}},
+    {"capital Che ore sono learns sono and falls back", "", "Che ore sono?",
+     {">s\xEC...ho capito", ">non lo so..."}},
+};
+
+class AnalysisTest : public ::testing::TestWithParam<AnalysisCase> {};
+
+TEST_P(AnalysisTest, Replies) {
+  const AnalysisCase& c = GetParam();
+  Chat chat(c.knowledge);
+  EXPECT_EQ(chat.say(c.line), c.replies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnalysisTest, ::testing::ValuesIn(kAnalysisCases), testing::CaseName());
+
+TEST(AnalysisTest, WordsPastTheLineReadAsEmpty) {
+  Chat chat;
+  chat.say("uno due tre quattro cinque");
+  chat.say("io sono");  // the verb is the last word: the name is empty
+  EXPECT_EQ(chat.engine.state().username, "");
+  EXPECT_EQ(chat.engine.word_at(3), "");
+  EXPECT_EQ(chat.engine.word_at(0), "");
+}
+
+TEST(AnalysisTest, ShortLinesBringARebukeEveryFourth) {
+  Chat chat;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(chat.say(i == 1 ? "" : "x"), Lines{});
+  EXPECT_EQ(chat.say("x"), (Lines{">sei monosillabico???...smettila di scrivere cretinate ..."}));
+  EXPECT_EQ(chat.engine.state().mood, 29);
+  EXPECT_EQ(chat.engine.state().shortcount, 0);
+  EXPECT_EQ(chat.say("frase lunga"), Lines{});
+  chat.say("io sono Marco");
+  for (int i = 0; i < 3; ++i) chat.say("?");
+  EXPECT_EQ(chat.say("k").front(), ">sei monosillabico???...smettila di scrivere cretinate Marco...");
+  EXPECT_EQ(chat.engine.state().mood, 28);
+}
+
+TEST(AnalysisTest, AccessCodeUnlocksTheBotMenuAndIsMaskedInTheEcho) {
+  Chat chat;
+  chat.host.transcript.clear();
+  chat.engine.submit("52907418");
+  EXPECT_EQ(chat.host.transcript,
+            "********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
+  EXPECT_TRUE(chat.host.bot_menu_enabled);
+  EXPECT_TRUE(chat.engine.bot_menu_enabled());
+
+  Chat again;
+  again.host.transcript.clear();
+  again.engine.submit("52907418?");  // the retry analyses the code alone
+  EXPECT_EQ(again.host.transcript,
+            "*********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
+  EXPECT_TRUE(again.host.bot_menu_enabled);
+
+  Chat blank;
+  EXPECT_EQ(blank.say("52907418 "), Lines{});
+  EXPECT_FALSE(blank.host.bot_menu_enabled);
+}
+
+// ---------------------------------------------------------------------------
+// Learning
+
+TEST(LearningTest, StatementIsAppendedAndReloaded) {
+  Chat chat("il mare \xE8 blu . \r\nLuca ama la pizza . \r\n");
+  EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge],
+            "il mare \xE8 blu . \r\nLuca ama la pizza . \r\nil cielo \xE8 grigio  . \r\n");
+  EXPECT_EQ(chat.engine.knowledge().linecount(), 3u);
+  EXPECT_EQ(chat.say("grigio?"), Lines{"> il cielo \xE8 grigio  "});
+}
+
+TEST(LearningTest, SearchBeforeTheVerbAndTwoVerbsLearnTwice) {
+  Chat chat("il cielo \xE8 azzurro . ");
+  EXPECT_EQ(chat.say("il cielo \xE8 blu e il mare \xE8 verde"),
+            (Lines{">il cielo \xE8 azzurro ", ">s\xEC...ho capito", ">s\xEC...ho capito"}));
+  const std::string learned = "il cielo \xE8 blu e il mare \xE8 verde  . \r\n";
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il cielo \xE8 azzurro . " + learned + learned);
+}
+
+TEST(LearningTest, AssimilationModeLearnsEveryLineAsTyped) {
+  Chat chat;
+  chat.engine.toggle_assimilation();
+  EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.say("chi sei?"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "ciao sono Marco . \r\nchi sei? . \r\n");
+  EXPECT_EQ(chat.engine.state().username, "");
+  chat.engine.toggle_assimilation();
+  EXPECT_EQ(chat.host.transcript_lines().back(), ">");
+}
+
+TEST(LearningTest, AccessCodeIsNeverLearned) {
+  Chat chat;
+  chat.engine.toggle_assimilation();
+  chat.host.transcript.clear();
+  chat.engine.submit("52907418");
+  EXPECT_EQ(chat.host.transcript, "********\r\n>");
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "");
+  EXPECT_EQ(chat.host.errors.size(), 1u);
+}
+
+TEST(IntroductionTest, NewKnownAndEarlierMatchedNames) {
+  {
+    Chat chat;
+    EXPECT_EQ(chat.say("CIAO sono Marco"), Lines{">piacere di conoscerti Marco"});
+    EXPECT_EQ(chat.host.files[AppFile::kNames], "Marco . \r\n");
+    EXPECT_EQ(chat.engine.state().username, "Marco");
+    EXPECT_TRUE(chat.engine.state().mayspeak);
+  }
+  {
+    Chat chat("Luca ama la pizza . ");
+    EXPECT_EQ(chat.say("io sono Luca"), Lines{">Luca ama la pizza "});
+    EXPECT_EQ(chat.host.files.count(AppFile::kNames), 0u);
+    EXPECT_EQ(chat.engine.state().username, "Luca");
+  }
+  {
+    Chat chat("ciao a tutti . ");
+    EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">ciao a tutti "});
+    EXPECT_EQ(chat.host.files.count(AppFile::kNames), 0u);
+    EXPECT_EQ(chat.engine.state().username, "Marco");
+  }
+  {
+    // A doubled blank after the verb gives an empty name, which matches the
+    // first empty token.
+    Chat chat("il mare \xE8 blu . \r\nLuca ama la pizza . ");
+    EXPECT_EQ(chat.say("io sono  x"), Lines{"> Luca ama la pizza "});
+  }
+}
+
+TEST(IntroductionTest, UnansweredQuestionEndingInAVerbLearnsIt) {
+  Chat chat;
+  EXPECT_EQ(chat.say("dove sono?"), (Lines{">s\xEC...ho capito", ">non lo so..."}));
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "sono  . \r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, window commands and timer
+
+TEST(StartUpTest, GreetingByHour) {
+  const struct {
+    int hour;
+    Lines greeting;
+    int mood;
+  } cases[] = {
+      {0, {}, 30},
+      {1, {}, 30},
+      {2, {">che vuoi a quest'ora??? stavo dormendo!"}, 25},
+      {8, {">che vuoi a quest'ora??? stavo dormendo!"}, 25},
+      {9, {}, 30},
+      {10, {">Buongiorno..."}, 30},
+      {11, {">Buongiorno..."}, 30},
+      {12, {}, 30},
+      {20, {}, 30},
+      {21, {">Buonasera..."}, 30},
+      {22,
+       {">Che fai ancora a casa a quest'ora??? io fossi in te andrei in discoteca..",
+        ">invece di stare davanti al computer"},
+       30},
+      {23,
+       {">Che fai ancora a casa a quest'ora??? io fossi in te andrei in discoteca..",
+        ">invece di stare davanti al computer"},
+       30},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.files[AppFile::kKnowledge] = "";
+    host.clock = {c.hour, 30, 0};
+    Engine engine(host);
+    ASSERT_TRUE(engine.start_up("/app").ok());
+    Lines expected = {">caricamento database...", ">Ilvea connected"};
+    expected.insert(expected.end(), c.greeting.begin(), c.greeting.end());
+    expected.push_back(">");
+    EXPECT_EQ(host.transcript_lines(), expected) << c.hour;
+    EXPECT_EQ(engine.state().mood, c.mood) << c.hour;
+  }
+}
+
+TEST(StartUpTest, MissingKnowledgeFails) {
+  FakeHost host;
+  Engine engine(host);
+  const Status status = engine.start_up("/app");
+  EXPECT_TRUE(status.is_not_found());
+  EXPECT_EQ(host.transcript, ">caricamento database...\r\n>");
+  EXPECT_TRUE(engine.ended());
+}
+
+TEST(WindowTest, NewChatKeepsStateAndTheNextLineStartsAtTheTop) {
+  Chat chat;
+  chat.say("io sono Marco");
+  chat.engine.toggle_voice();
+  chat.engine.new_chat();
+  EXPECT_EQ(chat.engine.transcript(), "");
+  chat.engine.toggle_assimilation();
+  EXPECT_EQ(chat.engine.transcript(),
+            "tutto quello che sar\xE0 digitato verr\xE0 automaticamente assimilato nel "
+            "database...please non scrivere cazzate...\r\n>");
+  EXPECT_EQ(chat.engine.state().username, "Marco");
+  EXPECT_TRUE(chat.engine.state().voice);
+}
+
+TEST(WindowTest, LogSavesTheWholeTranscriptEachTime) {
+  Chat chat;
+  chat.engine.new_chat();
+  chat.engine.save_log();
+  const std::string dashes(43, '-');
+  EXPECT_EQ(chat.host.files[AppFile::kLog], dashes + "\r\n");
+  chat.engine.save_log();
+  EXPECT_EQ(chat.host.files[AppFile::kLog],
+            dashes + "\r\n" + "file log salvato\r\n>" + dashes + "\r\n");
+}
+
+TEST(TimerTest, PromptsAndFarewellByMood) {
+  const struct {
+    int mood;
+    const char* line;
+    int mood_after;
+    bool ends;
+  } cases[] = {
+      {50, "Marco ci sei?", 48, false},
+      {49, "Marco che cosa stai facendo?", 47, false},
+      {20, "Marco che cosa stai facendo?", 18, false},
+      {19, "mi prendi per il culo? allora tanti saluti", 17, true},
+  };
+  for (const auto& c : cases) {
+    Chat chat;
+    chat.say("io sono Marco");
+    chat.engine.mutable_state().mood = c.mood;
+    chat.host.transcript.clear();
+    for (int i = 0; i < 30; ++i) chat.engine.tick();
+    EXPECT_EQ(chat.host.transcript, "") << "30 ticks are not enough";
+    chat.engine.tick();
+    EXPECT_EQ(chat.host.transcript, std::string(c.line) + "\r\n>") << c.mood;
+    EXPECT_EQ(chat.engine.state().mood, c.mood_after);
+    EXPECT_EQ(chat.engine.ended(), c.ends);
+    EXPECT_EQ(chat.host.ended, c.ends);
+    EXPECT_EQ(chat.engine.state().idle, c.ends ? 31 : 0);
+  }
+}
+
+TEST(TimerTest, SilentDaytimeRunEndsAtTheSeventhMinute) {
+  Chat chat;
+  Lines prompts;
+  while (!chat.engine.ended()) {
+    chat.host.transcript.clear();
+    chat.engine.tick();
+    if (!chat.host.transcript.empty()) prompts.push_back(chat.host.transcript_lines().front());
+  }
+  EXPECT_EQ(prompts.size(), 7u);
+  EXPECT_EQ(prompts.front(), " che cosa stai facendo?");
+  EXPECT_EQ(prompts.back(), "mi prendi per il culo? allora tanti saluti");
+  EXPECT_EQ(chat.engine.state().mood, 16);
+}
+
+TEST(TimerTest, ALineResetsTheIdleCount) {
+  Chat chat;
+  for (int i = 0; i < 30; ++i) chat.engine.tick();
+  chat.say("ciao");
+  for (int i = 0; i < 30; ++i) chat.engine.tick();
+  EXPECT_EQ(chat.engine.state().idle, 30);
+  EXPECT_EQ(chat.engine.state().mood, 30);
+}
+
+// ---------------------------------------------------------------------------
+// Bot menu
+
+TEST(BotTest, SwitchingAndCommands) {
+  Chat chat;
+  chat.host.transcript.clear();
+  chat.engine.bot_greet();
+  EXPECT_EQ(chat.host.transcript, "Modalit\xE0 mIRC Bot non attivata\r\n>");
+  EXPECT_TRUE(chat.host.relayed.empty());
+
+  chat.host.transcript.clear();
+  chat.engine.bot_on();
+  chat.engine.bot_greet();
+  chat.engine.bot_insult();
+  chat.say("che fai?");
+  chat.engine.bot_disconnect();
+  chat.engine.bot_off();
+  chat.engine.uscita("dopo");
+  using R = FakeHost::Relayed;
+  EXPECT_EQ(chat.host.relayed, (std::vector<R>{
+                                   {"Ilvea mIRC Bot Attivato", RelayKind::kSay},
+                                   {"/me ti dice CIAO!!!", RelayKind::kCommand},
+                                   {"/me ti dice...sei proprio un couglione!", RelayKind::kCommand},
+                                   {"parlo con te", RelayKind::kSay},
+                               }));
+  EXPECT_EQ(chat.host.messages, Lines{"ehm...non funge!"});
+}
+
+TEST(BotTest, FailedRelayTurnsBotModeOffAndGoesOn) {
+  Chat<FaultyHost> chat;
+  chat.host.fail_relays = true;
+  chat.engine.bot_on();
+  EXPECT_FALSE(chat.host.bot);
+  ASSERT_EQ(chat.host.errors.size(), 1u);
+  EXPECT_NE(chat.host.errors[0].find("injected relay failure"), std::string::npos);
+  EXPECT_EQ(chat.say("che fai?"), Lines{">parlo con te"});
+  EXPECT_FALSE(chat.host.ended);
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST(FailureTest, FailedAppendsConfirmNothingAndGoOn) {
+  Chat<FaultyHost> chat("il mare \xE8 blu . ");
+  chat.host.fail_appends[AppFile::kKnowledge] = true;
+  chat.host.fail_appends[AppFile::kLog] = true;
+  chat.host.fail_appends[AppFile::kNames] = true;
+  EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{});
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
+  chat.engine.save_log();
+  EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">piacere di conoscerti Marco"});
+  EXPECT_EQ(chat.host.errors.size(), 3u);
+  EXPECT_EQ(chat.host.files.count(AppFile::kLog), 0u);
+  EXPECT_EQ(chat.say("mare?"), Lines{">il mare \xE8 blu "});
+}
+
+TEST(FailureTest, FailedReloadKeepsTheLearnedLine) {
+  Chat<FaultyHost> chat("il mare \xE8 blu . ");
+  chat.host.fail_reads = true;
+  EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.host.errors.size(), 1u);
+  EXPECT_EQ(chat.engine.knowledge().linecount(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// Events during an output
+
+TEST(QueueTest, EventsDuringAnOutputRunAfterItInOrder) {
+  Chat chat;
+  bool fired = false;
+  chat.host.on_yield = [&] {
+    if (fired) return;
+    fired = true;
+    chat.engine.submit("che fai?");
+    chat.engine.toggle_assimilation();
+    chat.engine.toggle_voice();  // at once
+    EXPECT_TRUE(chat.engine.state().voice);
+  };
+  chat.host.transcript.clear();
+  chat.engine.submit("chi sei?");
+  EXPECT_EQ(chat.host.transcript_lines(),
+            (Lines{"chi sei?", ">no", ">sono una ragazza ^_^ . ", ">che fai?", ">parlo con te",
+                   ">tutto quello che sar\xE0 digitato verr\xE0 automaticamente assimilato nel "
+                   "database...please non scrivere cazzate...",
+                   ">"}));
+}
+
+TEST(QueueTest, TicksCountDuringAnOutputAndOnePromptWaits) {
+  Chat chat;
+  for (int i = 0; i < 30; ++i) chat.engine.tick();
+  chat.host.on_yield = [&] { chat.engine.tick(); };
+  chat.host.transcript.clear();
+  chat.engine.bot_off();  // three ticks during its output
+  chat.host.on_yield = nullptr;
+  EXPECT_EQ(chat.host.transcript, "Ilvea mIRC Bot Disattivato\r\n> che cosa stai facendo?\r\n>");
+  EXPECT_EQ(chat.engine.state().mood, 28);
+}
+
+TEST(QueueTest, QuitStopsTheOutputWhereItIs) {
+  Chat chat("il mare \xE8 blu . ");
+  int count = 0;
+  chat.host.on_yield = [&] {
+    if (++count == 3) chat.engine.quit();
+  };
+  chat.host.transcript.clear();
+  chat.engine.submit("il cielo \xE8 grigio");
+  EXPECT_EQ(chat.host.transcript, "il ");
+  EXPECT_TRUE(chat.host.ended);
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
+  chat.engine.submit("ancora");
+  EXPECT_EQ(chat.host.transcript, "il ");
+}
+
+}  // namespace
+}  // namespace ilvea

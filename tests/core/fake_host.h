@@ -1,0 +1,108 @@
+// A host that records everything the engine does, and a wrapper that makes
+// chosen operations fail.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+
+namespace ilvea::testing {
+
+class FakeHost : public Host {
+ public:
+  struct Relayed {
+    std::string text;
+    RelayKind kind;
+    bool operator==(const Relayed&) const = default;
+  };
+
+  // What the engine did.
+  std::string transcript;  // mirrors every append since the last clear
+  std::vector<std::string> spoken;
+  std::vector<Relayed> relayed;
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  std::map<AppFile, std::string> files;  // a file that is absent is missing
+  bool bot_menu_enabled = false;
+  bool ended = false;
+  int yields = 0;
+
+  // What the world looks like.
+  bool bot = false;
+  TimeOfDay clock{15, 4, 5};
+  std::string access_code = "52907418";
+  std::function<void()> on_yield;  // runs inside a yield, as a window event would
+
+  void transcript_appended(std::string_view text) override { transcript += text; }
+  void transcript_cleared() override { transcript.clear(); }
+  void yield() override {
+    ++yields;
+    if (on_yield) on_yield();
+  }
+  void speak(std::string_view sib) override { spoken.emplace_back(sib); }
+  bool bot_mode() override { return bot; }
+  void set_bot_mode(bool on) override { bot = on; }
+  Status relay(std::string_view text, RelayKind kind) override {
+    relayed.push_back({std::string(text), kind});
+    return Status::Ok();
+  }
+  void enable_bot_menu() override { bot_menu_enabled = true; }
+  bool is_access_code(std::string_view line) override { return line == access_code; }
+  TimeOfDay local_time() override { return clock; }
+  std::string format_time(const TimeOfDay& t) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return text;
+  }
+  Status read_file(AppFile file, std::string* contents) override {
+    const auto found = files.find(file);
+    if (found == files.end()) return Status::NotFound("missing file");
+    *contents = found->second;
+    return Status::Ok();
+  }
+  Status append_file(AppFile file, std::string_view record) override {
+    files[file] += record;
+    return Status::Ok();
+  }
+  void show_message(std::string_view text) override { messages.emplace_back(text); }
+  void report_error(std::string_view text) override { errors.emplace_back(text); }
+  void end_program() override { ended = true; }
+
+  /// The transcript split at its CR LF line ends.
+  std::vector<std::string> transcript_lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = transcript.find("\r\n", start)) != std::string::npos;
+         start = at + 2) {
+      lines.push_back(transcript.substr(start, at - start));
+    }
+    lines.push_back(transcript.substr(start));
+    return lines;
+  }
+};
+
+/// Fails the operations named in its flags, and passes everything else on.
+class FaultyHost : public FakeHost {
+ public:
+  bool fail_reads = false;
+  std::map<AppFile, bool> fail_appends;
+  bool fail_relays = false;
+
+  Status read_file(AppFile file, std::string* contents) override {
+    if (fail_reads) return Status::IoError("injected read failure");
+    return FakeHost::read_file(file, contents);
+  }
+  Status append_file(AppFile file, std::string_view record) override {
+    if (fail_appends[file]) return Status::IoError("injected append failure");
+    return FakeHost::append_file(file, record);
+  }
+  Status relay(std::string_view text, RelayKind kind) override {
+    if (fail_relays) return Status::Unavailable("injected relay failure");
+    return FakeHost::relay(text, kind);
+  }
+};
+
+}  // namespace ilvea::testing

@@ -1,14 +1,8 @@
-// Placeholders until the letter sounds and the IRC link are built.
+// A link for builds that know no IRC client: every relay fails.
 #include "platform/irc_link.h"
-#include "platform/voice.h"
 
 namespace ilvea {
 namespace {
-
-class SilentVoice : public Voice {
- public:
-  void speak(std::string_view) override {}
-};
 
 class NoLink : public IrcLink {
  public:
@@ -18,10 +12,6 @@ class NoLink : public IrcLink {
 };
 
 }  // namespace
-
-std::unique_ptr<Voice> make_voice(const std::filesystem::path&, const Settings&) {
-  return std::make_unique<SilentVoice>();
-}
 
 std::unique_ptr<IrcLink> make_irc_link(const Settings&) { return std::make_unique<NoLink>(); }
 

@@ -33,9 +33,13 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   }
   contents->clear();
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    contents->reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A device or pipe in place of the file (/dev/full, /dev/zero) would never
+    // end: it holds no text.
+    ::close(fd);
+    return Status::Ok();
   }
+  contents->reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -84,7 +84,8 @@ void Settings::set(std::string_view name, std::string_view value) {
   std::string section, key;
   split_name(name, &section, &key);
   const std::string text = key + " = " + std::string(value);
-  std::size_t insert_at = lines_.size();
+  // Keys outside any section stand before the first header.
+  std::size_t insert_at = section.empty() ? 0 : lines_.size();
   bool section_seen = section.empty();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     Line& line = lines_[i];
@@ -94,8 +95,9 @@ void Settings::set(std::string_view name, std::string_view value) {
       line.value = std::string(value);
       return;
     }
+    // A new key goes after the section's header or its last key.
+    if (!line.key.empty() || !section_seen) insert_at = i + 1;
     section_seen = true;
-    insert_at = i + 1;
   }
   if (!section_seen) {
     if (!lines_.empty() && !trim(lines_.back().text).empty()) lines_.push_back({"", "", {}, {}});

@@ -1,0 +1,179 @@
+// Whole sessions through ilvea-console: a knowledge file and a script of lines
+// in; standard output and the knowledge, names and log files out, byte for byte.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "console_run.h"
+
+namespace ilvea::testing {
+namespace {
+
+const std::string kDashes = std::string(43, '-') + "\r\n";
+
+// The transcript of said lines: each ends with CR LF and the prompt ">".
+std::string said(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n>";
+  return text;
+}
+
+class ConsoleSessionTest : public ::testing::Test {
+ protected:
+  ConsoleRun run(const std::string& input, const std::string& clock = "10:30:00") {
+    return run_console({"--dir", folder.path().string(), "--clock", clock}, input,
+                       {"LC_ALL=C.UTF-8"});
+  }
+  TempFolder folder;
+};
+
+TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
+  folder.write("replicante.txt", "il mare \xE8 blu . \r\nLuca ama la pizza . \r\n");
+  const ConsoleRun result = run(
+      "ciao sono Marco\n"
+      "il cielo \xC3\xA8 grigio\n"
+      "grigio?\r\n"
+      "come ti chiami?\n"
+      "che ore sono?\n"
+      "/salva\n"
+      "/nuova\n"
+      "/salva\n"
+      "/assimila\n"
+      "io sono Ilvea\n"
+      "/assimila\n"
+      "//slash\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+
+  const std::string before_save =
+      said({">caricamento database...", "Ilvea connected", "Buongiorno...", "ciao sono Marco",
+            "piacere di conoscerti Marco", "il cielo \xC3\xA8 grigio", "s\xC3\xAC...ho capito",
+            "grigio?", " il cielo \xC3\xA8 grigio  ", "come ti chiami?", "non lo so...",
+            "che ore sono?", "sono le ore 10:30:00"});
+  EXPECT_EQ(result.out,
+            before_save + said({"file log salvato"}) + "\n" +
+                said({"file log salvato",
+                      "tutto quello che sar\xC3\xA0 digitato verr\xC3\xA0 automaticamente "
+                      "assimilato nel database...please non scrivere cazzate...",
+                      "io sono Ilvea", "s\xC3\xAC...ho capito",
+                      "modalit\xC3\xA0 assimilazione disattivata", "/slash"}));
+
+  EXPECT_EQ(folder.read("replicante.txt"),
+            "il mare \xE8 blu . \r\nLuca ama la pizza . \r\n"
+            "il cielo \xE8 grigio  . \r\n"
+            "io sono Ilvea . \r\n");
+  EXPECT_EQ(folder.read("voc.ilvea.txt"), "Marco . \r\n");
+  // The log is Windows-1252, as the transcript is held.
+  std::string log_before_save = before_save;
+  for (const auto& [utf8, cp1252] : {std::pair{"\xC3\xA8", "\xE8"}, std::pair{"\xC3\xAC", "\xEC"}}) {
+    for (std::size_t at; (at = log_before_save.find(utf8)) != std::string::npos;) {
+      log_before_save.replace(at, 2, cp1252);
+    }
+  }
+  EXPECT_EQ(folder.read("IlveaLOG.txt"), log_before_save + kDashes + kDashes);
+}
+
+TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
+  folder.write("replicante.txt", "");
+  const ConsoleRun result = run(
+      "/bot attiva\n"
+      "52907418\n"
+      "/bot saluta\n"
+      "/bot mirc\n"
+      "/salva\n");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("bloccato"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("52907418"), std::string::npos);
+  EXPECT_NE(result.out.find(said({"********", "PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO",
+                                  "Modalit\xC3\xA0 mIRC Bot non attivata"})),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("\nquesto comando \xC3\xA8 inutile"), std::string::npos);
+  EXPECT_EQ(folder.read("IlveaLOG.txt").find("52907418"), std::string::npos);
+}
+
+TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
+  folder.write("replicante.txt", "");
+  const ConsoleRun set = run_console({"--dir", folder.path().string(), "--set-access-code"},
+                                     "parola-segreta\n");
+  ASSERT_EQ(set.status, 0) << set.err;
+  const std::string settings = folder.read("ilvea.ini");
+  EXPECT_EQ(settings.find("parola-segreta"), std::string::npos);
+  EXPECT_NE(settings.find("access_code = pbkdf2-sha256$"), std::string::npos) << settings;
+
+  const ConsoleRun result = run("52907418\nparola-segreta\n");
+  EXPECT_NE(result.out.find(">52907418\r\n"), std::string::npos) << "the old code is no code";
+  EXPECT_NE(result.out.find("**************\r\n>PASSWORD RICONOSCIUTA"), std::string::npos)
+      << result.out;
+
+  const ConsoleRun bad =
+      run_console({"--dir", folder.path().string(), "--set-access-code"}, "due parole\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("una sola parola"), std::string::npos) << bad.err;
+  EXPECT_EQ(folder.read("ilvea.ini"), settings);
+}
+
+TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {
+  folder.write("replicante.txt", "");
+  const ConsoleRun result = run("io sono Anna\n/tick 30\n/tick\n/tick 400\nnever read\n", "03:00:00");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            said({">caricamento database...", "Ilvea connected",
+                  "che vuoi a quest'ora??? stavo dormendo!", "io sono Anna",
+                  "piacere di conoscerti Anna", "Anna che cosa stai facendo?",
+                  "Anna che cosa stai facendo?", "Anna che cosa stai facendo?",
+                  "mi prendi per il culo? allora tanti saluti"}));
+}
+
+TEST_F(ConsoleSessionTest, BadCommandsAreRefusedAndChangeNothing) {
+  folder.write("replicante.txt", "");
+  const ConsoleRun result = run("/boh\n/tick zero\n/tick -3\n/bot saluta\n");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_NE(result.err.find("comando sconosciuto: /boh"), std::string::npos);
+  EXPECT_NE(result.err.find("/tick vuole un numero intero positivo"), std::string::npos);
+  EXPECT_NE(result.err.find("bloccato"), std::string::npos);
+  EXPECT_EQ(result.out, said({">caricamento database...", "Ilvea connected", "Buongiorno..."}));
+}
+
+TEST_F(ConsoleSessionTest, MissingKnowledgeFileEndsWithStatusOne) {
+  const ConsoleRun result = run("ciao\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("replicante.txt"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(folder.path().string()), std::string::npos) << result.err;
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "replicante.txt"));
+}
+
+TEST_F(ConsoleSessionTest, FullDiskConfirmsNothingAndGoesOn) {
+  folder.write("replicante.txt", "");
+  std::filesystem::rename(folder.path() / "replicante.txt", folder.path() / "real.txt");
+  std::filesystem::create_symlink("/dev/full", folder.path() / "replicante.txt");
+  std::filesystem::create_symlink("/dev/full", folder.path() / "IlveaLOG.txt");
+  std::filesystem::create_directory(folder.path() / "voc.ilvea.txt");  // cannot be written
+  const ConsoleRun result = run("il cielo \xC3\xA8 blu\n/salva\nciao sono Marco\nche fai?\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.find("ho capito"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("file log salvato"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("parlo con te"), std::string::npos) << "the program goes on";
+  EXPECT_NE(result.err.find("Non ho potuto imparare la frase"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Il log non \xC3\xA8 stato salvato"), std::string::npos);
+  EXPECT_NE(result.err.find("Il nome non \xC3\xA8 stato salvato"), std::string::npos);
+}
+
+TEST_F(ConsoleSessionTest, ArbitraryBytesInTheKnowledgeFile) {
+  std::string bytes;
+  unsigned state = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 1103515245 + 12345;
+    bytes += static_cast<char>(state >> 16);
+  }
+  bytes += std::string("\0\r\r\n\xFF\xFE . gatto nero . ", 21);
+  folder.write("replicante.txt", bytes);
+  const ConsoleRun result = run("gatto?\nnero?\n\xFF\xFE?\nche fai?\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("parlo con te"), std::string::npos);
+  EXPECT_EQ(folder.read("replicante.txt"), bytes);
+}
+
+}  // namespace
+}  // namespace ilvea::testing

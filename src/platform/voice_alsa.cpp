@@ -34,7 +34,8 @@ std::vector<std::int16_t> make_default_sound() {
   for (std::size_t i = 0; i < kFrames; ++i) {
     const double edge = static_cast<double>(std::min({i, kFrames - 1 - i, kFade})) / kFade;
     const double t = static_cast<double>(i) / kDefaultRate;
-    samples[i] = static_cast<std::int16_t>(std::lround(9000.0 * edge * std::sin(2 * kPi * 880 * t)));
+    samples[i] =
+        static_cast<std::int16_t>(std::lround(9000.0 * edge * std::sin(2 * kPi * 880 * t)));
   }
   return samples;
 }
@@ -78,9 +79,9 @@ class AlsaVoice : public Voice {
     SF_INFO sound{};
     SNDFILE* file = sf_open_fd(fd, SFM_READ, &sound, SF_TRUE);
     if (!file) return false;
-    const bool playable = sound.channels > 0 && sound.samplerate > 0 &&
-                          start({static_cast<unsigned>(sound.samplerate),
-                                 static_cast<unsigned>(sound.channels)});
+    const bool playable =
+        sound.channels > 0 && sound.samplerate > 0 &&
+        start({static_cast<unsigned>(sound.samplerate), static_cast<unsigned>(sound.channels)});
     if (playable) {
       std::vector<std::int16_t> chunk(kChunkFrames * format_.channels);
       sf_count_t frames;

@@ -66,7 +66,8 @@ class AlsaVoice : public Voice {
 
   // Plays a regular file that libsndfile can decode. Returns false, having
   // played nothing, when the file is missing, not a regular file, cannot be
-  // decoded or has a format that the device refuses.
+  // decoded or has a format that the device refuses; returns true when it has
+  // played, and when the device has failed for good.
   bool play_file(const std::filesystem::path& path) {
     // O_NONBLOCK: a FIFO standing in Spkplz must not hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

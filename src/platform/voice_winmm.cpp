@@ -1,7 +1,6 @@
 // The letter voice on Windows: winmm plays the sound file, or the system's
 // default sound when there is none.
-#include <mmsystem.h>
-#include <windows.h>
+#include <windows.h>  // with mmsystem.h, for sndPlaySoundA
 
 #include <optional>
 #include <string>

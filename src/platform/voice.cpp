@@ -1,0 +1,28 @@
+#include "platform/voice.h"
+
+#include <string>
+
+#include "core/text.h"
+
+namespace ilvea {
+namespace {
+
+// Characters that no platform lets stand alone in a file name, or that would
+// name the folder itself or another one.
+bool can_name_file(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return false;
+  // The five bytes that Windows-1252 leaves undefined stand for C1 controls.
+  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return false;
+  return std::string_view(" ./\\?*:\"<>|").find(static_cast<char>(c)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> letter_sound_path(const std::filesystem::path& folder,
+                                                       std::string_view sib) {
+  if (sib.size() != 1 || !can_name_file(static_cast<unsigned char>(sib[0]))) return std::nullopt;
+  const std::string name = cp1252_to_utf8(sib);
+  return folder / "Spkplz" / std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+}  // namespace ilvea

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the chat window under Xvfb (with the small window manager twm, so
-# that the title bars show) and saves screenshots of the chat window, of an
-# open menu and of the options window into docs/screenshots/.
+# that the title bars show) and saves screenshots of the chat window, of the
+# open bot menu and of the options window into docs/screenshots/.
 #   scripts/screenshots.sh        (after a build: build/default/bin/ilvea)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,17 +45,21 @@ snap() {
 geometry "Simulazione AI"
 left=$X top=$Y
 
-key Tab
+key Tab                             # from Text1 to Text2
 xdotool type --delay 40 "ciao sono Marco"
 key Return
 xdotool type --delay 40 "il cielo?"
 key Return
+xdotool type --delay 40 "52907418"  # the access code unlocks the bot menu
+key Return
 sleep 1
 snap "Simulazione AI" chat-window
 
-click $((left + 20)) $((top + 9))  # "File"
-shot file-menu $((left - 2)) $((top - 26)) 320 200
-key Escape
+click $((left + 113)) $((top + 9))  # "mIRCBot"
+key Down Down Down Right            # "comandi Bot" and its entries
+sleep 0.5
+shot bot-menu $((left - 2)) $((top - 26)) 400 200
+key Escape Escape
 click $((left + 157)) $((top + 9))  # "?"
 key Down Return                     # "Istruzioni"
 sleep 1

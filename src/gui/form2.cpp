@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <algorithm>
+#include <type_traits>
 
 #include "core/messages.h"
 #include "core/text.h"
@@ -42,10 +44,16 @@ class OvalShape : public QWidget {
 };
 
 // Puts a new control at its place (twips, relative to `parent`) and names it.
+// It takes the window's font, not its frame's, unless it names one itself. An
+// option button whose caption the substitute font makes too wide grows to fit.
 template <typename Control, typename... Args>
 Control* place(QWidget* parent, const char* name, QRect where, Args&&... args) {
   auto* control = new Control(std::forward<Args>(args)..., parent);
   control->setObjectName(QString::fromLatin1(name));
+  control->setFont(namedFont(kSansSerif, kSmallPointSize));
+  if constexpr (std::is_same_v<Control, QRadioButton>) {
+    where.setWidth(std::max(where.width(), control->sizeHint().width()));
+  }
   control->setGeometry(where);
   return control;
 }

@@ -177,8 +177,8 @@ void Form1::buildMenus() {
   connect(addEntry(f1, "f2", QStringLiteral("Nuova chattata")), &QAction::triggered, this,
           &Form1::newChat);
   f1->addSeparator();
-  connect(addEntry(f1, "f4", QStringLiteral("Salva in nuovo file LOG")), &QAction::triggered,
-          this, [this] { m_engine.save_log(); });
+  connect(addEntry(f1, "f4", QStringLiteral("Salva in nuovo file LOG")), &QAction::triggered, this,
+          [this] { m_engine.save_log(); });
   f1->addSeparator();
   connect(addEntry(f1, "f5", QStringLiteral("Esci")), &QAction::triggered, this,
           [this] { m_engine.quit(); });

@@ -168,8 +168,8 @@ void Form2::buildHelpTab(QWidget* tab) {
 }
 
 void Form2::buildVoiceTab(QWidget* tab) {
-  auto* frame4 = place<QGroupBox>(tab, "Frame4", twips(120, 840, 7335, 3735),
-                                  QStringLiteral("Voce di Ilvea"));
+  auto* frame4 =
+      place<QGroupBox>(tab, "Frame4", twips(120, 840, 7335, 3735), QStringLiteral("Voce di Ilvea"));
   place<QRadioButton>(frame4, "Option3", twips(240, 360, 2055, 375), QStringLiteral("Attiva"));
   place<QRadioButton>(frame4, "Option4", twips(240, 720, 1935, 375), QStringLiteral("Disattiva"));
   place<OvalShape>(frame4, "Shape1", twips(2160, 960, 2535, 1335));

@@ -17,10 +17,10 @@ using namespace ilvea::testing;
 
 namespace {
 
-const std::string kKnowledge = cp(
-    "il cielo è blu . \r\n"
-    "il mare è grande . \r\n"
-    "la luna è bianca . \r\n");
+const std::string kKnowledge =
+    cp("il cielo è blu . \r\n"
+       "il mare è grande . \r\n"
+       "la luna è bianca . \r\n");
 const std::string kStartLines = ">caricamento database...\r\n>Ilvea connected\r\n>";
 
 // The menu bar as the user reads it: "caption" or "caption (disabled)", a
@@ -182,8 +182,7 @@ void Form1Test::controlPlaces() {
   GuiFixture gui;
   QWidget* control = gui.window->findChild<QWidget*>(name);
   QVERIFY(control);
-  QCOMPARE(control->geometry(),
-           twips(place.left(), place.top(), place.width(), place.height()));
+  QCOMPARE(control->geometry(), twips(place.left(), place.top(), place.width(), place.height()));
 }
 
 void Form1Test::menusInOrder() {
@@ -238,6 +237,14 @@ void Form1Test::enterGivesEchoAndReply() {
   // (The learned line keeps the blank that the analysis adds to every line.)
   QCOMPARE(gui.file(AppFile::kKnowledge), kKnowledge + cp("il sole è caldo  . \r\n"));
   QVERIFY(gui.shownTranscript().ends_with(cp(">il sole è caldo\r\n>sì...ho capito\r\n>")));
+  // The time as the regional settings write it, without a time-zone name.
+  gui.typeLine(QStringLiteral("che ore sono?"));
+  const std::string& said = gui.transcript();
+  const std::size_t start = said.rfind("sono le ore ");
+  QVERIFY(start != std::string::npos);
+  const std::string time = said.substr(start + 12, said.find('\r', start) - start - 12);
+  QVERIFY2(time.find(":04:05") != std::string::npos, time.c_str());
+  QVERIFY2(time.find("UTC") == std::string::npos, time.c_str());
 }
 
 void Form1Test::emptyEnter() {
@@ -380,7 +387,8 @@ void Form1Test::versionMessage() {
   QCOMPARE(answerer.seen.size(), std::size_t{1});
   const SeenBox& box = answerer.seen[0];
   QCOMPARE(box.text, QString::fromStdString(cp1252_to_utf8(version_message())));
-  QVERIFY(box.text.startsWith(QStringLiteral("Ilvea mIRCBOT by Ostrevi Versione 0.3 beta E-mail: ")));
+  QVERIFY(
+      box.text.startsWith(QStringLiteral("Ilvea mIRCBOT by Ostrevi Versione 0.3 beta E-mail: ")));
   QCOMPARE(box.title, QStringLiteral("Ilvea"));
   QCOMPARE(box.icon, QMessageBox::NoIcon);
   QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -420,7 +428,8 @@ void Form1Test::botSwitchAndCommands() {
   QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked());
   QVERIFY(!options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
   QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
-  QCOMPARE(gui.recorder.relayed, (std::vector<Relayed>{{"Ilvea mIRC Bot Attivato", RelayKind::kSay}}));
+  QCOMPARE(gui.recorder.relayed,
+           (std::vector<Relayed>{{"Ilvea mIRC Bot Attivato", RelayKind::kSay}}));
 
   const std::string before = gui.transcript();
   gui.entry("mm1")->trigger();
@@ -450,7 +459,8 @@ void Form1Test::botNotices_data() {
       << "m6"
       << "questo comando è inutile...utilizzate direttamente il comando sotto (attiva IrcBOt) "
          "APRENDO PERO' PRIMA mIRC! altrimenti verrà generato un errore al DDE";
-  QTest::newRow("Disconnetti") << "m5" << "ehm...non funge!";
+  QTest::newRow("Disconnetti") << "m5"
+                               << "ehm...non funge!";
 }
 
 void Form1Test::botNotices() {

@@ -4,6 +4,8 @@
 // boxes.
 #pragma once
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -14,8 +16,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
-
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -99,8 +99,8 @@ class BoxAnswerer {
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
-      seen.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                      box->isModal()});
+      seen.push_back(
+          {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->isModal()});
       box->button(QMessageBox::Ok)->click();
     });
     m_timer.start();

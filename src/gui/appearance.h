@@ -18,6 +18,12 @@ constexpr QRect twips(int left, int top, int width, int height) {
                height / kTwipsPerPixel);
 }
 
+/// The sans serif that both windows name, in its two sizes: the windows' own
+/// font, and the one that the tables set on the text boxes, labels and frames.
+inline constexpr char kSansSerif[] = "MS Sans Serif";
+inline constexpr double kWindowPointSize = 8.25;
+inline constexpr double kTextPointSize = 9.75;
+
 /// Renders the SVG resource `path` (":/images/...") stretched to `size`.
 QPixmap picture(const QString& path, QSize size);
 

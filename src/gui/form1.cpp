@@ -35,8 +35,6 @@ constexpr QPoint kPlace(2895 / kTwipsPerPixel, 3270 / kTwipsPerPixel);
 constexpr QSize kToolButton(27, 27);
 constexpr QSize kToolImage(20, 20);
 constexpr int kStatusPanelWidth = 1440 / kTwipsPerPixel;
-constexpr char kSansSerif[] = "MS Sans Serif";
-constexpr double kTextPointSize = 9.75;
 
 // A button whose caption wraps onto more lines when it is wider than the button.
 class WrappingButton : public QPushButton {
@@ -82,6 +80,7 @@ void Form1::buildControls() {
   // under the menu bar: the toolbar and the status bar are controls in it too.
   auto* client = new QWidget(this);
   client->setFixedSize(kClientSize);
+  client->setFont(namedFont(kSansSerif, kWindowPointSize));
   setCentralWidget(client);
   const QFont textFont = namedFont(kSansSerif, kTextPointSize);
 

@@ -25,9 +25,6 @@ constexpr QSize kClientSize(8040 / kTwipsPerPixel, 5955 / kTwipsPerPixel);
 constexpr QPoint kPlace(3135 / kTwipsPerPixel, 2190 / kTwipsPerPixel);
 constexpr QRect kTabControl = twips(120, 120, 7815, 5775);
 constexpr int kHelpTab = 2;  // "Istruzioni"
-constexpr char kSansSerif[] = "MS Sans Serif";
-constexpr double kSmallPointSize = 8.25;
-constexpr double kTextPointSize = 9.75;
 
 // Shape1: an oval outline, not filled.
 class OvalShape : public QWidget {
@@ -50,7 +47,7 @@ template <typename Control, typename... Args>
 Control* place(QWidget* parent, const char* name, QRect where, Args&&... args) {
   auto* control = new Control(std::forward<Args>(args)..., parent);
   control->setObjectName(QString::fromLatin1(name));
-  control->setFont(namedFont(kSansSerif, kSmallPointSize));
+  control->setFont(namedFont(kSansSerif, kWindowPointSize));
   if constexpr (std::is_same_v<Control, QRadioButton>) {
     where.setWidth(std::max(where.width(), control->sizeHint().width()));
   }
@@ -79,7 +76,7 @@ Form2::Form2(QWidget* parent)
   setWindowTitle(QStringLiteral("Opzioni"));
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_QuitOnClose, false);
-  setFont(namedFont(kSansSerif, kSmallPointSize));
+  setFont(namedFont(kSansSerif, kWindowPointSize));
   setFixedSize(kClientSize);
   move(kPlace);
 

@@ -10,6 +10,10 @@ if [[ -z "${INSIDE_XVFB:-}" ]]; then
 fi
 
 program=build/default/bin/ilvea
+if [[ ! -x "$program" ]]; then
+  echo "$program is missing: build it first (cmake --preset default && cmake --build --preset default)" >&2
+  exit 1
+fi
 out=docs/screenshots
 mkdir -p "$out"
 work=$(mktemp -d)

@@ -1,0 +1,35 @@
+#include "gui/appearance.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace ilvea {
+
+QPixmap picture(const QString& path, QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(path);
+  renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
+  QPainter painter(&pixmap);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return pixmap;
+}
+
+void installFontSubstitutes() {
+  // Nimbus Sans (fonts-urw-base35) has the metrics of the sans serif of the
+  // time; URW Gothic stands for the display face, Dancing Script for the script.
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Serpentine"),
+                             {QStringLiteral("URW Gothic"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Mural Script"),
+                             {QStringLiteral("Dancing Script"), QStringLiteral("Z003")});
+}
+
+QFont namedFont(const char* family, double pointSize) {
+  QFont font(QString::fromLatin1(family));
+  font.setPointSizeF(pointSize);
+  return font;
+}
+
+}  // namespace ilvea

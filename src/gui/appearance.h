@@ -1,0 +1,37 @@
+// What both windows share in their look: places given in twips, the pictures
+// drawn from the SVG resources and the fonts that the windows name.
+#pragma once
+
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+
+namespace ilvea {
+
+/// Twips (1/1440 inch) per pixel at the windows' 96 dots per inch.
+inline constexpr int kTwipsPerPixel = 15;
+
+/// A place given in twips, in pixels.
+constexpr QRect twips(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
+               height / kTwipsPerPixel);
+}
+
+/// The sans serif that both windows name, in its two sizes: the windows' own
+/// font, and the one that the tables set on the text boxes, labels and frames.
+inline constexpr char kSansSerif[] = "MS Sans Serif";
+inline constexpr double kWindowPointSize = 8.25;
+inline constexpr double kTextPointSize = 9.75;
+
+/// Renders the SVG resource `path` (":/images/...") stretched to `size`.
+QPixmap picture(const QString& path, QSize size);
+
+/// Maps the font families that the windows name ("MS Sans Serif", "Serpentine",
+/// "Mural Script") to fonts that Debian installs; call once after QApplication.
+void installFontSubstitutes();
+
+/// A font of the family and point size given, as the windows name them.
+QFont namedFont(const char* family, double pointSize);
+
+}  // namespace ilvea

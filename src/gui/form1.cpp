@@ -1,0 +1,264 @@
+#include "gui/form1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/text.h"
+#include "gui/appearance.h"
+#include "gui/form2.h"
+#include "gui/gui_host.h"
+
+namespace ilvea {
+namespace {
+
+constexpr int kTimerInterval = 2000;  // ms
+constexpr QSize kClientSize(8820 / kTwipsPerPixel, 6105 / kTwipsPerPixel);
+constexpr QPoint kPlace(2895 / kTwipsPerPixel, 3270 / kTwipsPerPixel);
+constexpr QSize kToolButton(27, 27);
+constexpr QSize kToolImage(20, 20);
+constexpr int kStatusPanelWidth = 1440 / kTwipsPerPixel;
+
+// A button whose caption wraps onto more lines when it is wider than the button.
+class WrappingButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
+                         QPalette::ButtonText);
+  }
+};
+
+}  // namespace
+
+Form1::Form1(Engine& engine, GuiHost& host)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint),
+      m_engine(engine),
+      m_host(host) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QLocale::system().toString(kCaptionVersion));
+  buildControls();
+  buildMenus();
+  setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
+  move(kPlace);
+
+  m_timer1 = new QTimer(this);
+  m_timer1->setObjectName(QStringLiteral("Timer1"));
+  m_timer1->setInterval(kTimerInterval);
+  connect(m_timer1, &QTimer::timeout, this, [this] { m_engine.tick(); });
+  m_timer1->start();
+}
+
+void Form1::buildControls() {
+  // Every control stands where the window's table puts it, in one client area
+  // under the menu bar: the toolbar and the status bar are controls in it too.
+  auto* client = new QWidget(this);
+  client->setFixedSize(kClientSize);
+  client->setFont(namedFont(kSansSerif, kWindowPointSize));
+  setCentralWidget(client);
+  const QFont textFont = namedFont(kSansSerif, kTextPointSize);
+
+  auto* line1 = new QFrame(client);
+  line1->setObjectName(QStringLiteral("Line1"));
+  line1->setFrameShape(QFrame::HLine);
+  line1->setFrameShadow(QFrame::Plain);
+  line1->setGeometry(0, 0, 9000 / kTwipsPerPixel, 1);
+
+  auto* toolbar1 = new QToolBar(client);
+  toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+  toolbar1->setGeometry(twips(0, 0, 8820, 465));
+  toolbar1->setMovable(false);
+  toolbar1->setFloatable(false);
+  toolbar1->setIconSize(kToolImage);
+  toolbar1->setFocusPolicy(Qt::NoFocus);
+  // ImageList1's pictures 1 to 5; 6 (no entry) and 7 (portrait) are shown nowhere.
+  const char* const images[] = {"eye", "tick", "floppy", "wrench", "smile"};
+  for (int i = 0; i < 5; ++i) {
+    if (i == 2) toolbar1->addSeparator();
+    QAction* button = toolbar1->addAction(
+        QIcon(picture(QStringLiteral(":/images/%1.svg").arg(QLatin1String(images[i])), kToolImage)),
+        QString());
+    button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+    // The first button's text is its tool tip; the others carry none.
+    button->setToolTip(i == 0 ? QStringLiteral("Nuova chattata") : QString());
+    connect(button, &QAction::triggered, this, &Form1::newChat);
+    QWidget* widget = toolbar1->widgetForAction(button);
+    widget->setFixedSize(kToolButton);
+    widget->setFocusPolicy(Qt::NoFocus);
+  }
+
+  auto* image1 = new QLabel(client);
+  image1->setObjectName(QStringLiteral("Image1"));
+  image1->setGeometry(twips(0, 480, 1455, 3615));
+  image1->setPixmap(picture(QStringLiteral(":/images/portrait.svg"), image1->size()));
+
+  m_text1 = new QPlainTextEdit(client);
+  m_text1->setObjectName(QStringLiteral("Text1"));
+  m_text1->setGeometry(twips(1440, 480, 7335, 4815));
+  m_text1->setFont(textFont);
+  m_text1->setReadOnly(true);
+  m_text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m_text1->setTabChangesFocus(true);
+  m_text1->setFocusPolicy(Qt::StrongFocus);
+
+  m_command2 = new WrappingButton(QStringLiteral("parla"), client);
+  m_command2->setObjectName(QStringLiteral("Command2"));
+  m_command2->setGeometry(twips(120, 4320, 1215, 615));
+  connect(m_command2, &QPushButton::clicked, this, [this] { m_engine.toggle_voice(); });
+
+  m_command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
+  m_command1->setObjectName(QStringLiteral("Command1"));
+  m_command1->setGeometry(twips(120, 5040, 1215, 615));
+  connect(m_command1, &QPushButton::clicked, this, [this] { m_engine.toggle_assimilation(); });
+
+  m_text2 = new QLineEdit(client);
+  m_text2->setObjectName(QStringLiteral("Text2"));
+  m_text2->setGeometry(twips(1440, 5400, 7335, 375));
+  m_text2->setFont(textFont);
+  connect(m_text2, &QLineEdit::returnPressed, this, &Form1::onText2Return);
+
+  auto* statusBar1 = new QStatusBar(client);
+  statusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar1->setGeometry(twips(0, 5805, 8820, 300));
+  statusBar1->setSizeGripEnabled(false);
+  for (const QString& text : {QStringLiteral("ilvea"), QString()}) {
+    auto* panel = new QLabel(text, statusBar1);
+    panel->setFixedWidth(kStatusPanelWidth);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar1->addWidget(panel);
+  }
+  statusBar1->setFocusPolicy(Qt::NoFocus);
+
+  setTabOrder(m_text1, m_text2);
+  setTabOrder(m_text2, m_command1);
+  setTabOrder(m_command1, m_command2);
+  m_text1->setFocus();
+}
+
+QAction* Form1::addEntry(QMenu* menu, const char* name, const QString& caption) {
+  QAction* entry = menu->addAction(caption);
+  entry->setObjectName(QString::fromLatin1(name));
+  return entry;
+}
+
+void Form1::buildMenus() {
+  QMenuBar* bar = menuBar();
+
+  QMenu* f1 = bar->addMenu(QStringLiteral("File"));
+  f1->setObjectName(QStringLiteral("f1"));
+  connect(addEntry(f1, "f2", QStringLiteral("Nuova chattata")), &QAction::triggered, this,
+          &Form1::newChat);
+  f1->addSeparator();
+  connect(addEntry(f1, "f4", QStringLiteral("Salva in nuovo file LOG")), &QAction::triggered, this,
+          [this] { m_engine.save_log(); });
+  f1->addSeparator();
+  connect(addEntry(f1, "f5", QStringLiteral("Esci")), &QAction::triggered, this,
+          [this] { m_engine.quit(); });
+
+  QMenu* e0 = bar->addMenu(QStringLiteral("Ilvea"));
+  e0->setObjectName(QStringLiteral("E0"));
+  connect(addEntry(e0, "E1", QStringLiteral("opzioni")), &QAction::triggered, this,
+          &Form1::showOptions);
+
+  m_botMenu = bar->addMenu(QStringLiteral("mIRCBot"));
+  m_botMenu->setObjectName(QStringLiteral("m1"));
+  m_botMenu->menuAction()->setObjectName(QStringLiteral("m1"));
+  m_botMenu->menuAction()->setEnabled(false);
+  connect(addEntry(m_botMenu, "m6", QStringLiteral("Attiva mIRC")), &QAction::triggered, this,
+          [this] { m_engine.bot_mirc_notice(); });
+  connect(addEntry(m_botMenu, "m2", QStringLiteral("attiva mIRCBot")), &QAction::triggered, this,
+          [this] { m_engine.bot_on(); });
+  QMenu* m3 = m_botMenu->addMenu(QStringLiteral("comandi Bot"));
+  m3->setObjectName(QStringLiteral("m3"));
+  connect(addEntry(m3, "mm1", QStringLiteral("saluta")), &QAction::triggered, this,
+          [this] { m_engine.bot_greet(); });
+  connect(addEntry(m3, "mm2", QStringLiteral("offendi")), &QAction::triggered, this,
+          [this] { m_engine.bot_insult(); });
+  addEntry(m3, "mm3", QStringLiteral("/kick"))->setEnabled(false);
+  connect(addEntry(m_botMenu, "m4", QStringLiteral("disattiva Bot")), &QAction::triggered, this,
+          [this] { m_engine.bot_off(); });
+  connect(addEntry(m_botMenu, "m5", QStringLiteral("Disconnetti")), &QAction::triggered, this,
+          [this] { m_engine.bot_disconnect(); });
+
+  QMenu* i1 = bar->addMenu(QStringLiteral("?"));
+  i1->setObjectName(QStringLiteral("i1"));
+  connect(addEntry(i1, "i2", QStringLiteral("Istruzioni")), &QAction::triggered, this,
+          &Form1::showOptions);
+  i1->addSeparator();
+  connect(addEntry(i1, "i4", QStringLiteral("Versione")), &QAction::triggered, this,
+          &Form1::showVersion);
+}
+
+void Form1::appendTranscript(const QString& text) {
+  // The transcript's CR LF is one line break in the widget.
+  QString shown = text;
+  shown.remove(QLatin1Char('\r'));
+  QTextCursor end(m_text1->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(shown);
+  QScrollBar* scroll = m_text1->verticalScrollBar();
+  scroll->setValue(scroll->maximum());
+}
+
+void Form1::clearTranscript() { m_text1->clear(); }
+
+void Form1::enableBotMenu() { m_botMenu->menuAction()->setEnabled(true); }
+
+void Form1::onText2Return() {
+  // The line leaves the input box at once, so what the user types next while
+  // Ilvea is still answering stays there; the engine answers the lines in turn.
+  const QString line = m_text2->text();
+  m_text2->clear();
+  m_engine.submit(utf8_to_cp1252(line.toStdString()));
+}
+
+void Form1::newChat() {
+  m_engine.new_chat();
+  m_text2->clear();
+}
+
+void Form1::showOptions() {
+  Form2* options = m_host.options();
+  options->show();
+  options->raise();
+  options->activateWindow();
+}
+
+void Form1::showVersion() {
+  showPlainMessage(this, QString::fromStdString(cp1252_to_utf8(version_message())));
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  // Closing the chat window ends the program, as "Esci" does.
+  if (!m_engine.ended()) m_engine.quit();
+  event->accept();
+}
+
+}  // namespace ilvea

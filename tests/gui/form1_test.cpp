@@ -1,0 +1,544 @@
+// The chat window over the real engine: start-up, the conversation, the
+// window's commands, the bot menu and input that arrives during an output.
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "core/messages.h"
+#include "gui/appearance.h"
+#include "gui_fixture.h"
+
+using namespace ilvea;
+using namespace ilvea::testing;
+
+namespace {
+
+const std::string kKnowledge =
+    cp("il cielo è blu . \r\n"
+       "il mare è grande . \r\n"
+       "la luna è bianca . \r\n");
+const std::string kStartLines = ">caricamento database...\r\n>Ilvea connected\r\n>";
+
+// The menu bar as the user reads it: "caption" or "caption (disabled)", a
+// separator as "-", a submenu's entries indented by two blanks.
+void describeMenu(const QList<QAction*>& actions, const QString& indent, QStringList* out) {
+  for (QAction* action : actions) {
+    QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+    QVERIFY2(!action->isCheckable(), qPrintable(action->text()));
+    QVERIFY2(!action->text().contains(QLatin1Char('&')), qPrintable(action->text()));
+    if (action->isSeparator()) {
+      out->append(indent + QStringLiteral("-"));
+      continue;
+    }
+    out->append(indent + action->text() +
+                (action->isEnabled() ? QString() : QStringLiteral(" (disabled)")));
+    if (action->menu()) describeMenu(action->menu()->actions(), indent + QStringLiteral("  "), out);
+  }
+}
+
+QStringList menuBarText(const GuiFixture& gui) {
+  QStringList out;
+  describeMenu(gui.window->menuBar()->actions(), QString(), &out);
+  return out;
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { installFontSubstitutes(); }
+
+  void startUpTranscriptByHour_data();
+  void startUpTranscriptByHour();
+  void windowAsTheTablesGiveIt();
+  void controlPlaces_data();
+  void controlPlaces();
+  void menusInOrder();
+  void tabOrderAndFirstFocus();
+  void enterGivesEchoAndReply();
+  void emptyEnter();
+  void newChat_data();
+  void newChat();
+  void saveLog();
+  void assimilationSwitch();
+  void voiceSwitch();
+  void esciAndCloseBoxEndTheProgram_data();
+  void esciAndCloseBoxEndTheProgram();
+  void farewellFromTimer1EndsTheProgram();
+  void versionMessage();
+  void botMenuLockedUntilTheCode();
+  void botSwitchAndCommands();
+  void botNotices_data();
+  void botNotices();
+  void failedRelayIsReported();
+  void inputDuringAnOutputIsAnsweredAfterItInOrder();
+  void voiceSwitchMidLine();
+};
+
+void Form1Test::startUpTranscriptByHour_data() {
+  QTest::addColumn<int>("hour");
+  QTest::addColumn<int>("minute");
+  QTest::addColumn<QString>("greeting");
+  QTest::addColumn<int>("mood");
+  QTest::newRow("01:59 none") << 1 << 59 << "" << 30;
+  QTest::newRow("02:00 night") << 2 << 0 << ">che vuoi a quest'ora??? stavo dormendo!\r\n>" << 25;
+  QTest::newRow("08:59 night") << 8 << 59 << ">che vuoi a quest'ora??? stavo dormendo!\r\n>" << 25;
+  QTest::newRow("09:30 none") << 9 << 30 << "" << 30;
+  QTest::newRow("10:30 morning") << 10 << 30 << ">Buongiorno...\r\n>" << 30;
+  QTest::newRow("12:00 none") << 12 << 0 << "" << 30;
+  QTest::newRow("21:15 evening") << 21 << 15 << ">Buonasera...\r\n>" << 30;
+  QTest::newRow("22:10 late")
+      << 22 << 10
+      << ">Che fai ancora a casa a quest'ora??? io fossi in te andrei in discoteca..\r\n"
+         ">invece di stare davanti al computer\r\n>"
+      << 30;
+}
+
+void Form1Test::startUpTranscriptByHour() {
+  QFETCH(int, hour);
+  QFETCH(int, minute);
+  QFETCH(QString, greeting);
+  QFETCH(int, mood);
+  GuiFixture gui("", TimeOfDay{hour, minute, 0});
+  QVERIFY(gui.start());
+  // The start lines end in a prompt; a greeting replaces that final prompt.
+  std::string expected = kStartLines;
+  if (!greeting.isEmpty()) expected.pop_back(), expected += greeting.toStdString();
+  QCOMPARE(gui.transcript(), expected);
+  QCOMPARE(gui.shownTranscript(), expected);
+  QCOMPARE(gui.engine->state().mood, mood);
+}
+
+void Form1Test::windowAsTheTablesGiveIt() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  QCOMPARE(gui.window->windowTitle(),
+           QStringLiteral("Ilvea - Simulazione AI - mIRCBot - By Ostrevi Versione ") +
+               QLocale::system().toString(0.2));
+  const Qt::WindowFlags flags = gui.window->windowFlags();
+  QVERIFY(flags & Qt::WindowCloseButtonHint);
+  QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(gui.window->minimumSize(), gui.window->maximumSize());
+  QCOMPARE(gui.window->centralWidget()->size(), QSize(588, 407));
+  QCOMPARE(gui.window->pos(), QPoint(193, 218));
+
+  auto* timer1 = gui.window->findChild<QTimer*>(QStringLiteral("Timer1"));
+  QVERIFY(timer1);
+  QVERIFY(timer1->isActive());
+  QCOMPARE(timer1->interval(), 2000);
+
+  QVERIFY(gui.text1()->isReadOnly());
+  QCOMPARE(gui.text1()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  QCOMPARE(QFontInfo(gui.text1()->font()).family().left(11), QStringLiteral("Nimbus Sans"));
+  QCOMPARE(gui.text1()->font().pointSizeF(), 9.75);
+  QCOMPARE(gui.child<QPushButton>("Command2")->text(), QStringLiteral("parla"));
+  QCOMPARE(gui.child<QPushButton>("Command1")->text(), QStringLiteral("modalità assimila"));
+
+  // The toolbar: five image buttons and a separator after the second.
+  auto* toolbar = gui.child<QToolBar>("Toolbar1");
+  QStringList kinds;
+  for (QAction* action : toolbar->actions()) {
+    kinds << (action->isSeparator() ? QStringLiteral("-") : action->toolTip());
+    if (action->isSeparator()) continue;
+    QVERIFY(!action->icon().isNull());
+    QVERIFY(action->text().isEmpty());
+    QCOMPARE(toolbar->widgetForAction(action)->size(), QSize(27, 27));
+  }
+  QCOMPARE(kinds, (QStringList{"Nuova chattata", "", "-", "", "", ""}));
+  QCOMPARE(toolbar->iconSize(), QSize(20, 20));
+
+  auto* status = gui.child<QStatusBar>("StatusBar1");
+  const QList<QLabel*> panels = status->findChildren<QLabel*>();
+  QCOMPARE(panels.size(), 2);
+  QCOMPARE(panels[0]->text(), QStringLiteral("ilvea"));
+  QCOMPARE(panels[1]->text(), QString());
+  QCOMPARE(panels[0]->width(), 96);
+  QVERIFY(!status->isSizeGripEnabled());
+  QVERIFY(!gui.child<QLabel>("Image1")->pixmap().isNull());
+}
+
+void Form1Test::controlPlaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("place");  // twips, in the client area
+  QTest::newRow("Toolbar1") << "Toolbar1" << QRect(0, 0, 8820, 465);
+  QTest::newRow("Image1") << "Image1" << QRect(0, 480, 1455, 3615);
+  QTest::newRow("Text1") << "Text1" << QRect(1440, 480, 7335, 4815);
+  QTest::newRow("Command2") << "Command2" << QRect(120, 4320, 1215, 615);
+  QTest::newRow("Command1") << "Command1" << QRect(120, 5040, 1215, 615);
+  QTest::newRow("Text2") << "Text2" << QRect(1440, 5400, 7335, 375);
+  QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 5805, 8820, 300);
+}
+
+void Form1Test::controlPlaces() {
+  QFETCH(QString, name);
+  QFETCH(QRect, place);
+  GuiFixture gui;
+  QWidget* control = gui.window->findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(control->geometry(), twips(place.left(), place.top(), place.width(), place.height()));
+}
+
+void Form1Test::menusInOrder() {
+  GuiFixture gui;
+  QCOMPARE(menuBarText(gui), (QStringList{
+                                 "File",
+                                 "  Nuova chattata",
+                                 "  -",
+                                 "  Salva in nuovo file LOG",
+                                 "  -",
+                                 "  Esci",
+                                 "Ilvea",
+                                 "  opzioni",
+                                 "mIRCBot (disabled)",
+                                 "  Attiva mIRC",
+                                 "  attiva mIRCBot",
+                                 "  comandi Bot",
+                                 "    saluta",
+                                 "    offendi",
+                                 "    /kick (disabled)",
+                                 "  disattiva Bot",
+                                 "  Disconnetti",
+                                 "?",
+                                 "  Istruzioni",
+                                 "  -",
+                                 "  Versione",
+                             }));
+}
+
+void Form1Test::tabOrderAndFirstFocus() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  QCOMPARE(QApplication::focusWidget(), gui.text1());
+  const char* const order[] = {"Text2", "Command1", "Command2", "Text1"};
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+  }
+}
+
+void Form1Test::enterGivesEchoAndReply() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("cielo?"));
+  QCOMPARE(gui.transcript(), kStartLines + cp("cielo?\r\n>il cielo è blu \r\n>"));
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  QCOMPARE(gui.text2()->text(), QString());
+  // A line with an accented letter reaches the engine, and the file, in Windows-1252.
+  gui.typeLine(QStringLiteral("il sole è caldo"));
+  // (The learned line keeps the blank that the analysis adds to every line.)
+  QCOMPARE(gui.file(AppFile::kKnowledge), kKnowledge + cp("il sole è caldo  . \r\n"));
+  QVERIFY(gui.shownTranscript().ends_with(cp(">il sole è caldo\r\n>sì...ho capito\r\n>")));
+  // The time as the regional settings write it, without a time-zone name.
+  gui.typeLine(QStringLiteral("che ore sono?"));
+  const std::string& said = gui.transcript();
+  const std::size_t start = said.rfind("sono le ore ");
+  QVERIFY(start != std::string::npos);
+  const std::string time = said.substr(start + 12, said.find('\r', start) - start - 12);
+  QVERIFY2(time.find(":04:05") != std::string::npos, time.c_str());
+  QVERIFY2(time.find("UTC") == std::string::npos, time.c_str());
+}
+
+void Form1Test::emptyEnter() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.engine->mutable_state().idle = 12;
+  QTest::keyClick(gui.text2(), Qt::Key_Return);
+  QCOMPARE(gui.transcript(), kStartLines + "\r\n>");
+  QCOMPARE(gui.engine->state().idle, 0);
+}
+
+void Form1Test::newChat_data() {
+  QTest::addColumn<QString>("entry");
+  for (const char* name : {"Button1", "Button2", "Button3", "Button4", "Button5", "f2"}) {
+    QTest::newRow(name) << QString::fromLatin1(name);
+  }
+}
+
+void Form1Test::newChat() {
+  QFETCH(QString, entry);
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("ciao sono Marco"));
+  gui.engine->mutable_state().idle = 7;
+  const ChatState before = gui.engine->state();
+  gui.text2()->setText(QStringLiteral("a metà"));
+  auto* action = gui.window->findChild<QAction*>(entry);
+  QVERIFY(action);
+  if (QWidget* button = gui.child<QToolBar>("Toolbar1")->widgetForAction(action)) {
+    QTest::mouseClick(button, Qt::LeftButton);  // a toolbar button
+  } else {
+    action->trigger();  // the menu entry
+  }
+  QCOMPARE(gui.transcript(), std::string());
+  QCOMPARE(gui.text1()->toPlainText(), QString());
+  QCOMPARE(gui.text2()->text(), QString());
+  QCOMPARE(gui.engine->state().mood, before.mood);
+  QCOMPARE(gui.engine->state().idle, before.idle);
+  QCOMPARE(gui.engine->state().username, before.username);
+  // The next line said starts on the first line, with no prompt before it.
+  gui.typeLine(QStringLiteral("mare?"));
+  QVERIFY(gui.shownTranscript().starts_with("mare?\r\n>"));
+}
+
+void Form1Test::saveLog() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  const std::string dashes = std::string(43, '-') + "\r\n";
+  gui.entry("f4")->trigger();
+  QCOMPARE(gui.file(AppFile::kLog), kStartLines + dashes);
+  QCOMPARE(gui.transcript(), kStartLines + "file log salvato\r\n>");
+  gui.entry("f4")->trigger();
+  QCOMPARE(gui.file(AppFile::kLog),
+           kStartLines + dashes + kStartLines + "file log salvato\r\n>" + dashes);
+  gui.entry("f2")->trigger();
+  gui.entry("f4")->trigger();
+  QVERIFY(gui.file(AppFile::kLog).ends_with(">" + dashes + dashes));
+}
+
+void Form1Test::assimilationSwitch() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  auto* command1 = gui.child<QPushButton>("Command1");
+  QTest::mouseClick(command1, Qt::LeftButton);
+  QVERIFY(gui.engine->state().assimilating);
+  QVERIFY(gui.shownTranscript().ends_with(
+      cp(">tutto quello che sarà digitato verrà automaticamente assimilato nel database..."
+         "please non scrivere cazzate...\r\n>")));
+  gui.typeLine(QStringLiteral("pizza margherita"));
+  QCOMPARE(gui.file(AppFile::kKnowledge), "pizza margherita . \r\n");
+  QTest::mouseClick(command1, Qt::LeftButton);
+  QVERIFY(!gui.engine->state().assimilating);
+  QVERIFY(gui.shownTranscript().ends_with(cp(">modalità assimilazione disattivata\r\n>")));
+  QCOMPARE(command1->text(), QStringLiteral("modalità assimila"));
+}
+
+void Form1Test::voiceSwitch() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  auto* command2 = gui.child<QPushButton>("Command2");
+  const std::string before = gui.transcript();
+  QTest::mouseClick(command2, Qt::LeftButton);
+  QVERIFY(gui.engine->state().voice);
+  QCOMPARE(gui.transcript(), before);  // the button says nothing
+  gui.typeLine(QStringLiteral("luna?"));
+  // Only the answer is spelled (the echo comes before anything has answered);
+  // it begins with the blank that the search carries over from the line before.
+  QCOMPARE(gui.recorder.spoken, cp(" LA LUNA È BIANCA "));
+  QTest::mouseClick(command2, Qt::LeftButton);
+  gui.typeLine(QStringLiteral("luna?"));
+  QCOMPARE(gui.recorder.spoken, cp(" LA LUNA È BIANCA "));
+}
+
+void Form1Test::esciAndCloseBoxEndTheProgram_data() {
+  QTest::addColumn<bool>("closeBox");
+  QTest::newRow("Esci") << false;
+  QTest::newRow("close box") << true;
+}
+
+void Form1Test::esciAndCloseBoxEndTheProgram() {
+  QFETCH(bool, closeBox);
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.entry("E1")->trigger();
+  QPointer<Form2> options = gui.host->existingOptions();
+  QVERIFY(options && options->isVisible());
+  QSignalSpy ended(gui.host.get(), &GuiHost::programEnded);
+  if (closeBox) {
+    gui.window->close();
+  } else {
+    gui.entry("f5")->trigger();
+  }
+  QCOMPARE(ended.count(), 1);
+  QVERIFY(gui.engine->ended());
+  QVERIFY(!gui.window->isVisible());
+  QTRY_VERIFY(!options);  // the options window goes with it
+}
+
+void Form1Test::farewellFromTimer1EndsTheProgram() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.entry("i2")->trigger();
+  QSignalSpy ended(gui.host.get(), &GuiHost::programEnded);
+  gui.engine->mutable_state().mood = 19;
+  gui.engine->mutable_state().idle = 30;
+  // Timer1 drives the tick; a short interval lets the test see its next tick.
+  gui.window->findChild<QTimer*>(QStringLiteral("Timer1"))->setInterval(1);
+  QVERIFY(ended.wait(2000));
+  QVERIFY(gui.transcript().ends_with(">mi prendi per il culo? allora tanti saluti\r\n>"));
+  QCOMPARE(gui.engine->state().mood, 17);
+  QVERIFY(!gui.window->isVisible());
+}
+
+void Form1Test::versionMessage() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  const std::string before = gui.transcript();
+  BoxAnswerer answerer;
+  gui.entry("i4")->trigger();
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  const SeenBox& box = answerer.seen[0];
+  QCOMPARE(box.text, QString::fromStdString(cp1252_to_utf8(version_message())));
+  QVERIFY(
+      box.text.startsWith(QStringLiteral("Ilvea mIRCBOT by Ostrevi Versione 0.3 beta E-mail: ")));
+  QCOMPARE(box.title, QStringLiteral("Ilvea"));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(box.modal);
+  QCOMPARE(gui.transcript(), before);
+  QVERIFY(gui.recorder.relayed.empty());
+}
+
+void Form1Test::botMenuLockedUntilTheCode() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  QAction* m1 = gui.entry("m1");
+  QVERIFY(!m1->isEnabled());
+  gui.typeLine(QStringLiteral("52907419"));
+  QVERIFY(!m1->isEnabled());
+  gui.typeLine(QStringLiteral("52907418"));
+  QVERIFY(m1->isEnabled());
+  QVERIFY(!gui.entry("mm3")->isEnabled());
+  // The code never shows in clear.
+  QVERIFY(gui.shownTranscript().find("52907418") == std::string::npos);
+  QVERIFY(gui.shownTranscript().ends_with(
+      ">********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>"));
+}
+
+void Form1Test::botSwitchAndCommands() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("52907418"));
+  using Relayed = Recorder::Relayed;
+
+  gui.entry("mm1")->trigger();  // bot mode off: said, not sent
+  QVERIFY(gui.transcript().ends_with(cp(">Modalità mIRC Bot non attivata\r\n>")));
+  QVERIFY(gui.recorder.relayed.empty());
+
+  gui.entry("m2")->trigger();
+  Form2* options = gui.host->existingOptions();
+  QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked());
+  QVERIFY(!options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
+  QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
+  QCOMPARE(gui.recorder.relayed,
+           (std::vector<Relayed>{{"Ilvea mIRC Bot Attivato", RelayKind::kSay}}));
+
+  const std::string before = gui.transcript();
+  gui.entry("mm1")->trigger();
+  gui.entry("mm2")->trigger();
+  QCOMPARE(gui.transcript(), before);  // the commands write nothing
+  QCOMPARE(gui.recorder.relayed.size(), std::size_t{3});
+  QCOMPARE(gui.recorder.relayed[1], (Relayed{"/me ti dice CIAO!!!", RelayKind::kCommand}));
+  QCOMPARE(gui.recorder.relayed[2],
+           (Relayed{"/me ti dice...sei proprio un couglione!", RelayKind::kCommand}));
+  QCOMPARE(options->findChild<QLineEdit*>(QStringLiteral("Text4"))->text(),
+           QStringLiteral("/me ti dice...sei proprio un couglione!"));
+
+  // The user's own line is not sent; the answer is.
+  gui.typeLine(QStringLiteral("che fai?"));
+  QCOMPARE(gui.recorder.relayed.back(), (Relayed{"parlo con te", RelayKind::kSay}));
+
+  gui.entry("m4")->trigger();
+  QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
+  QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Disattivato\r\n>"));
+  QCOMPARE(gui.recorder.relayed.size(), std::size_t{4});
+}
+
+void Form1Test::botNotices_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("Attiva mIRC")
+      << "m6"
+      << "questo comando è inutile...utilizzate direttamente il comando sotto (attiva IrcBOt) "
+         "APRENDO PERO' PRIMA mIRC! altrimenti verrà generato un errore al DDE";
+  QTest::newRow("Disconnetti") << "m5"
+                               << "ehm...non funge!";
+}
+
+void Form1Test::botNotices() {
+  QFETCH(QString, entry);
+  QFETCH(QString, text);
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("52907418"));
+  gui.entry("m2")->trigger();
+  const std::string before = gui.transcript();
+  BoxAnswerer answerer;
+  gui.window->findChild<QAction*>(entry)->trigger();
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  QCOMPARE(answerer.seen[0].text, text);
+  QCOMPARE(answerer.seen[0].title, QStringLiteral("Ilvea"));
+  QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
+  QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QVERIFY(answerer.seen[0].modal);
+  QCOMPARE(gui.transcript(), before);
+  QVERIFY(gui.host->bot_mode());  // bot mode stays as it was
+}
+
+void Form1Test::failedRelayIsReported() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("52907418"));
+  gui.recorder.relayFails = true;
+  BoxAnswerer answerer;
+  gui.entry("m2")->trigger();
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  QVERIFY(answerer.seen[0].text.contains(QStringLiteral("nessun client IRC in ascolto")));
+  QVERIFY(answerer.seen[0].text.contains(QStringLiteral("disattivata")));
+  QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+  QVERIFY(!gui.host->bot_mode());
+  QVERIFY(!gui.engine->ended());  // the program goes on
+  QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
+}
+
+void Form1Test::inputDuringAnOutputIsAnsweredAfterItInOrder() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  gui.text2()->setFocus();
+  // Two lines and the assimilation switch arrive while the first line is being
+  // answered: the platform holds them until the output yields.
+  gui.queueKeys(QStringLiteral("mare?"), true);
+  gui.queueKeys(QStringLiteral("luna?"), true);
+  gui.queueKeys(QStringLiteral("e poi"), false);
+  gui.typeLine(QStringLiteral("cielo?"));
+  // (A later reply begins with the blank that the search carries over.)
+  QCOMPARE(gui.transcript(), kStartLines + cp("cielo?\r\n>il cielo è blu \r\n"
+                                              ">mare?\r\n> il mare è grande \r\n"
+                                              ">luna?\r\n> la luna è bianca \r\n>"));
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  // What was typed after the last Enter is still in the input line.
+  QCOMPARE(gui.text2()->text(), QStringLiteral("e poi"));
+}
+
+void Form1Test::voiceSwitchMidLine() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  auto* command2 = gui.child<QPushButton>("Command2");
+  QTest::mouseClick(command2, Qt::LeftButton);
+  // After the third spelled letter the user presses "parla" (it has the focus):
+  // the voice stops from the next character of the same line.
+  gui.recorder.onSpeak = [&] {
+    if (gui.recorder.spoken.size() == 3) gui.queueKeys(QStringLiteral(" "), false);
+  };
+  gui.text2()->setText(QStringLiteral("luna?"));
+  command2->setFocus();
+  QMetaObject::invokeMethod(gui.text2(), "returnPressed");
+  QCOMPARE(gui.recorder.spoken, std::string(" LA"));
+  QVERIFY(!gui.engine->state().voice);
+  QVERIFY(gui.transcript().ends_with(cp("> la luna è bianca \r\n>")));
+}
+
+QTEST_MAIN(Form1Test)
+#include "form1_test.moc"

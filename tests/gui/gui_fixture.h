@@ -1,0 +1,203 @@
+// A chat window over a real engine and real files in a temporary folder, with
+// a voice and an IRC link that record what they are given, and helpers that
+// type into the window, queue input as the platform would, and answer message
+// boxes.
+#pragma once
+
+#include <qpa/qwindowsysteminterface.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/text.h"
+#include "gui/form1.h"
+#include "gui/form2.h"
+#include "gui/gui_host.h"
+#include "platform/access_code.h"
+#include "platform/app_folder.h"
+#include "platform/irc_link.h"
+#include "platform/voice.h"
+
+namespace QTest {
+// Failures print the engine's texts with their control characters escaped.
+template <>
+inline char* toString(const std::string& text) {
+  return toPrettyCString(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace QTest
+
+namespace ilvea::testing {
+
+/// What the voice and the link were given, shared with the fixture.
+struct Recorder {
+  std::string spoken;  // the characters spelled, in order
+  std::function<void()> onSpeak;
+  struct Relayed {
+    std::string text;
+    RelayKind kind;
+    bool operator==(const Relayed&) const = default;
+  };
+  std::vector<Relayed> relayed;
+  bool relayFails = false;
+};
+
+class RecordingVoice : public Voice {
+ public:
+  explicit RecordingVoice(Recorder& recorder) : m_recorder(recorder) {}
+  void speak(std::string_view sib) override {
+    m_recorder.spoken += sib;
+    if (m_recorder.onSpeak) m_recorder.onSpeak();
+  }
+
+ private:
+  Recorder& m_recorder;
+};
+
+class RecordingLink : public IrcLink {
+ public:
+  explicit RecordingLink(Recorder& recorder) : m_recorder(recorder) {}
+  Status relay(std::string_view text, RelayKind kind) override {
+    if (m_recorder.relayFails) return Status::Unavailable("nessun client IRC in ascolto");
+    m_recorder.relayed.push_back({std::string(text), kind});
+    return Status::Ok();
+  }
+
+ private:
+  Recorder& m_recorder;
+};
+
+/// A message box as the user saw it.
+struct SeenBox {
+  QString title;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  bool modal = false;
+};
+
+/// Answers every modal message box that opens while it lives with OK, and
+/// records how each looked.
+class BoxAnswerer {
+ public:
+  BoxAnswerer() {
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      seen.push_back(
+          {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->isModal()});
+      box->button(QMessageBox::Ok)->click();
+    });
+    m_timer.start();
+  }
+  std::vector<SeenBox> seen;
+
+ private:
+  QTimer m_timer;
+};
+
+inline std::string readAll(const QString& path) {
+  std::ifstream in(path.toStdString(), std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class GuiFixture {
+ public:
+  /// Writes `knowledge` (Windows-1252) as the knowledge file and builds the window.
+  explicit GuiFixture(const std::string& knowledge = "", TimeOfDay clock = {15, 4, 5}) {
+    std::ofstream(path(AppFile::kKnowledge).toStdString(), std::ios::binary) << knowledge;
+    const std::filesystem::path folder = m_dir.path().toStdString();
+    host = std::make_unique<GuiHost>(AppFolder(folder), AccessCode::from_folder(folder),
+                                     std::make_unique<RecordingVoice>(recorder),
+                                     std::make_unique<RecordingLink>(recorder), clock);
+    engine = std::make_unique<Engine>(*host);
+    window = std::make_unique<Form1>(*engine, *host);
+    host->setWindow(window.get());
+  }
+  ~GuiFixture() {
+    window.reset();
+    host.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  /// Runs the start-up sequence and shows the window, as the program does.
+  bool start() {
+    if (!engine->start_up(m_dir.path().toStdString()).ok()) return false;
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+  }
+
+  QString path(AppFile file) const {
+    return m_dir.filePath(QString::fromLatin1(AppFolder::file_name(file)));
+  }
+  std::string file(AppFile file) const { return readAll(path(file)); }
+
+  template <typename T = QWidget>
+  T* child(const char* name) const {
+    return window->findChild<T*>(QString::fromLatin1(name));
+  }
+  QPlainTextEdit* text1() const { return child<QPlainTextEdit>("Text1"); }
+  QLineEdit* text2() const { return child<QLineEdit>("Text2"); }
+  QAction* entry(const char* name) const { return child<QAction>(name); }
+
+  /// The transcript as the engine holds it (Windows-1252, CR LF).
+  const std::string& transcript() const { return engine->transcript(); }
+  /// The transcript as Text1 shows it, back in the engine's form.
+  std::string shownTranscript() const {
+    QString shown = text1()->toPlainText();
+    shown.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return utf8_to_cp1252(shown.toStdString());
+  }
+
+  /// Types `line` into Text2 key by key and presses Enter.
+  void typeLine(const QString& line) const {
+    for (const QChar c : line) {
+      QTest::sendKeyEvent(QTest::Click, text2(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(text2(), Qt::Key_Return);
+  }
+
+  /// Queues key presses for the window as the platform delivers them: they
+  /// reach the widget with the focus the next time events are processed.
+  void queueKeys(const QString& text, bool enter) const {
+    QWindow* handle = window->windowHandle();
+    auto press = [handle](int key, const QString& chars) {
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          handle, QEvent::KeyPress, key, Qt::NoModifier, chars);
+      QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+          handle, QEvent::KeyRelease, key, Qt::NoModifier, chars);
+    };
+    for (const QChar c : text) press(c.toUpper().unicode(), QString(c));
+    if (enter) press(Qt::Key_Return, QStringLiteral("\r"));
+  }
+
+  Recorder recorder;
+  std::unique_ptr<GuiHost> host;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Form1> window;
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+/// Windows-1252 text for comparisons with the engine's.
+inline std::string cp(const char* utf8) { return utf8_to_cp1252(utf8); }
+
+}  // namespace ilvea::testing

@@ -6,11 +6,18 @@ namespace ilvea {
 
 const char* AppFolder::file_name(AppFile file) {
   switch (file) {
-    case AppFile::kKnowledge: return "replicante.txt";
-    case AppFile::kNames: return "voc.ilvea.txt";
-    case AppFile::kLog: return "IlveaLOG.txt";
+    case AppFile::kKnowledge:
+      return "replicante.txt";
+    case AppFile::kNames:
+      return "voc.ilvea.txt";
+    case AppFile::kLog:
+      return "IlveaLOG.txt";
   }
   return "";
+}
+
+std::string AppFolder::describe(AppFile file) const {
+  return std::string("\"") + file_name(file) + "\" nella cartella \"" + path_text(folder_) + "\"";
 }
 
 std::string path_text(const std::filesystem::path& path) {

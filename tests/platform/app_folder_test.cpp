@@ -1,0 +1,63 @@
+#include "platform/app_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "temp_folder.h"
+
+namespace ilvea {
+namespace {
+
+std::string contents_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AppFolderTest, AppendsWholeRecordsAndReadsThemBackByteForByte) {
+  TempFolder temp;
+  // A folder name with an accented letter: the path must reach the system as it is.
+  const std::filesystem::path path = temp.path() / std::filesystem::path(u8"citt\u00e0");
+  std::filesystem::create_directory(path);
+  const AppFolder folder(path);
+  const std::string first = "il cielo \xE8 blu . \r\n";
+  const std::string second = "ciao\ra tutti\n . \r\n";
+
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, first).ok());
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, second).ok());
+  EXPECT_EQ(contents_of(path / "replicante.txt"), first + second);
+
+  std::string read;
+  ASSERT_TRUE(folder.read(AppFile::kKnowledge, &read).ok());
+  EXPECT_EQ(read, first + second);
+  EXPECT_FALSE(std::filesystem::exists(path / "voc.ilvea.txt"));
+}
+
+TEST(AppFolderTest, MissingFileOrFolderFailsNamingBoth) {
+  TempFolder temp;
+  const AppFolder folder(temp.path() / "assente");
+  std::string read = "untouched";
+  const Status missing = folder.read(AppFile::kKnowledge, &read);
+  EXPECT_TRUE(missing.is_not_found());
+  EXPECT_NE(missing.message().find("\"replicante.txt\""), std::string::npos) << missing.message();
+  EXPECT_NE(missing.message().find(path_text(folder.path())), std::string::npos);
+
+  const Status unwritable = folder.append(AppFile::kLog, "riga\r\n");
+  EXPECT_EQ(unwritable.code(), Status::Code::kIoError);
+  EXPECT_NE(unwritable.message().find("\"IlveaLOG.txt\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.path()));
+}
+
+TEST(AppFolderTest, ProgramFolderHoldsTheRunningTest) {
+  const std::filesystem::path folder = program_folder();
+  ASSERT_TRUE(folder.is_absolute()) << folder;
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found = found || entry.path().stem() == "platform_tests";
+  }
+  EXPECT_TRUE(found) << folder;
+}
+
+}  // namespace
+}  // namespace ilvea

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The Windows ilvea-console.exe in bot mode, under Wine, against a stand-in
+# mIRC DDE server: every relayed text is one poke of CF_TEXT with an empty item
+# name, exactly as relayed; with no server the failure is reported, bot mode
+# goes off and the program goes on.
+#   dde_link_test.sh ILVEA_CONSOLE_EXE DDE_TEST_SERVER_EXE
+set -euo pipefail
+console=$1
+server=$2
+work=$(mktemp -d)
+server_pid=
+cleanup() {
+  if [[ -n $server_pid ]]; then
+    touch "$work/pokes.stop"
+    for _ in $(seq 50); do kill -0 "$server_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$work"/*.out "$work"/*.err "$work"/pokes; do
+    [[ -f $f ]] && { echo "--- $f" >&2; cat "$f" >&2; }
+  done
+  exit 1
+}
+
+# The application folder: a learned sentence that begins with "/", so that
+# Ilvea says a line that mIRC must not run.
+mkdir "$work/app"
+printf '/part questa citt\xe0 . \r\n' >"$work/app/replicante.txt"
+# Wine's output goes to files: a process Wine starts on the way must not hold
+# the test's own output open.
+run_console() {
+  timeout 60 wine "$console" --dir "$work/app" --clock 10:00:00 \
+    >"$work/$1.out" 2>"$work/$1.err" <<'INPUT'
+52907418
+/bot attiva
+questa
+/bot saluta
+/bot disattiva
+questa
+INPUT
+}
+
+# No server: the confirmation is shown, then the failure; nothing more is relayed.
+run_console alone || fail "ilvea-console.exe failed without a server"
+grep -q "Ilvea mIRC Bot Attivato" "$work/alone.out" || fail "no confirmation line"
+grep -q "Il client IRC non .* raggiungibile: nessun server DDE risponde per il servizio \"mIRC\"" \
+  "$work/alone.err" || fail "no failure message without a server"
+grep -q "La modalit.* mIRC Bot .* stata disattivata" "$work/alone.err" || fail "bot mode not off"
+[[ $(grep -c "raggiungibile" "$work/alone.err") == 1 ]] || fail "more than one relay tried"
+grep -q "Modalit.* mIRC Bot non attivata" "$work/alone.out" || fail "saluta went on relaying"
+
+# With the server.
+wine "$server" "$work/pokes" "$work/ready" 120 >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+for _ in $(seq 300); do [[ -f $work/ready ]] && break; sleep 0.1; done
+[[ -f $work/ready ]] || fail "the DDE test server did not start"
+run_console bot || fail "ilvea-console.exe failed with a server"
+[[ ! -s $work/bot.err ]] || fail "a relay failed with the server running"
+expected=$(printf '1||Ilvea mIRC Bot Attivato\n1||/say /part questa citt\xe0 \n1||/me ti dice CIAO!!!')
+[[ $(cat "$work/pokes") == "$expected" ]] || fail "pokes differ from the relayed texts"
+echo "ok: $(wc -l <"$work/pokes") pokes"

@@ -38,6 +38,7 @@ class DdeLink : public IrcLink {
   ~DdeLink() override {
     if (window_ == nullptr) return;
     if (server_ != nullptr && IsWindow(server_)) {
+      closing_ = true;
       PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
       wait_for([this] { return server_ == nullptr; }, 1000);
     }
@@ -100,7 +101,8 @@ class DdeLink : public IrcLink {
       acked_ = true;
       accepted_ = (status & 0x8000) != 0;  // fAck
     } else if (message == WM_DDE_TERMINATE && sender == server_) {
-      PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
+      // The server ends the conversation, or answers our own end of it.
+      if (!closing_) PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
       server_ = nullptr;
     } else if (message == WM_DDE_TERMINATE) {
       // The answer to a terminate of ours, or a stray one: nothing to do.
@@ -190,6 +192,7 @@ class DdeLink : public IrcLink {
   HWND window_ = nullptr;
   HWND server_ = nullptr;  // the server's end of the open conversation
   bool initiating_ = false;
+  bool closing_ = false;  // this end has sent WM_DDE_TERMINATE
   bool acked_ = false;
   bool accepted_ = false;
 };

@@ -118,6 +118,12 @@ class FifoLink : public IrcLink {
       if (errno == ENOENT) return unreachable("la pipe " + quoted(path) + " non esiste");
       return os_error("impossibile raggiungere la pipe " + quoted(path), errno);
     }
+    // A link could lead anywhere: only the pipe itself is written to.
+    if (S_ISLNK(named.st_mode)) {
+      return unreachable(quoted(path) +
+                         " \xE8 un collegamento simbolico: scrivi in irc.fifo il percorso della "
+                         "pipe stessa");
+    }
     const Status not_fifo = unreachable(quoted(path) + " non \xE8 una pipe (FIFO) di WeeChat");
     if (!S_ISFIFO(named.st_mode)) return not_fifo;
     // No reader makes the open fail with ENXIO instead of waiting for one.

@@ -140,7 +140,7 @@ TEST(FifoLinkTest, UnreachablePipeFails) {
          std::filesystem::create_symlink(f / "real", f / "weechat_fifo_1");
          return f / "weechat_fifo_1";
        },
-       "non \xE8 una pipe"},
+       "\xE8 un collegamento simbolico"},
   };
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.name);

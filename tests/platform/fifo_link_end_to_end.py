@@ -25,6 +25,7 @@ from pathlib import Path
 CHANNEL = "#ilvea"
 BOT_NICK = "ilveabot"
 WATCHER_NICK = "watcher"
+PROBE = "pronto"  # what the test itself has WeeChat say before Ilvea starts
 STEP_TIMEOUT = 30  # seconds for any one thing to happen
 
 
@@ -90,7 +91,8 @@ class Observer:
             messages.append(message)
         return messages
 
-    def wait_for(self, what, matches, timeout=STEP_TIMEOUT):
+    def seen(self, matches, timeout):
+        """The first message from now on that matches, or None after `timeout`."""
         start = len(self.lines)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -98,7 +100,10 @@ class Observer:
             for message in self.lines[start:]:
                 if matches(message):
                     return message
-        fail("the observer saw no " + what)
+        return None
+
+    def wait_for(self, what, matches, timeout=STEP_TIMEOUT):
+        return self.seen(matches, timeout) or fail("the observer saw no " + what)
 
 
 def parse(raw):
@@ -181,7 +186,18 @@ def main(console):
         observer.wait_for("WeeChat's join",
                           lambda m: m[0] == BOT_NICK and m[1] == "JOIN")
         fifo = weechat_dir / f"weechat_fifo_{weechat.pid}"
-        wait_until("WeeChat's pipe", fifo.exists)
+
+        # WeeChat is ready once a line written to its pipe is said in the channel.
+        def probe():
+            try:
+                pipe = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                return None
+            os.write(pipe, f"*{PROBE}\n".encode())
+            os.close(pipe)
+            return observer.seen(lambda m: m[0] == BOT_NICK and m[2][-1] == PROBE, 0.5)
+
+        wait_until("WeeChat to say a line from its pipe", probe)
 
         app = work / "app"
         app.mkdir()
@@ -204,7 +220,8 @@ def main(console):
 
         def collect():
             for source, command, params in observer.poll():
-                if source == BOT_NICK and command in ("PRIVMSG", "PART", "QUIT"):
+                if source == BOT_NICK and command in ("PRIVMSG", "PART", "QUIT") and \
+                        params[-1] != PROBE:
                     said.append((command, params))
             return len(said) >= len(expected)
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Ilvea and runs every test: the normal build, then
-# the tests again under the address and undefined-behaviour sanitizers.
+# the tests again under the address and undefined-behaviour sanitizers, then the
+# Windows build with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -13,3 +14,6 @@ ctest --preset default -j "$jobs"
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The Windows build, its tests under Wine.
+scripts/test-mingw.sh "$jobs"

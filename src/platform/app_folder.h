@@ -24,6 +24,8 @@ class AppFolder {
 
   /// The bare name of a file of the folder.
   static const char* file_name(AppFile file);
+  /// The file and its folder, quoted, for messages (Windows-1252).
+  std::string describe(AppFile file) const;
 
   /// Reads the whole file. Fails with NotFound when it is missing; the message
   /// (Windows-1252) names the file and the folder.

@@ -11,11 +11,6 @@
 namespace ilvea {
 namespace {
 
-std::string describe(const AppFolder& folder, AppFile file) {
-  return std::string("\"") + AppFolder::file_name(file) + "\" nella cartella \"" +
-         path_text(folder.path()) + "\"";
-}
-
 Status posix_error(std::string context, int error) {
   return Status::IoError(std::move(context) + ": " + std::strerror(error));
 }
@@ -27,9 +22,9 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) {
-      return Status::NotFound("il file " + describe(*this, file) + " non esiste");
+      return Status::NotFound("il file " + describe(file) + " non esiste");
     }
-    return posix_error("impossibile aprire " + describe(*this, file), error);
+    return posix_error("impossibile aprire " + describe(file), error);
   }
   contents->clear();
   struct stat info {};
@@ -48,7 +43,7 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return posix_error("impossibile leggere " + describe(*this, file), error);
+      return posix_error("impossibile leggere " + describe(file), error);
     }
     contents->append(buffer, static_cast<std::size_t>(n));
   }
@@ -59,7 +54,7 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
 Status AppFolder::append(AppFile file, std::string_view record) const {
   const int fd = ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
-    return posix_error("impossibile aprire in scrittura " + describe(*this, file), errno);
+    return posix_error("impossibile aprire in scrittura " + describe(file), errno);
   }
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -83,7 +78,7 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     }
   }
   if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) return posix_error("impossibile scrivere " + describe(*this, file), error);
+  if (error != 0) return posix_error("impossibile scrivere " + describe(file), error);
   return Status::Ok();
 }
 

@@ -3,71 +3,77 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
+#include <string>
+
+#include "temp_folder.h"
 
 namespace ilvea {
 namespace {
 
-class AppFolderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("ilvea-folder-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  void TearDown() override { std::filesystem::remove_all(path_); }
-  std::string read_raw(const char* name) {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  std::filesystem::path path_;
-};
-
-TEST_F(AppFolderTest, AppendsWholeRecordsAndReadsThemBack) {
-  const AppFolder folder(path_);
-  ASSERT_TRUE(folder.append(AppFile::kNames, "Marco . \r\n").ok());
-  ASSERT_TRUE(folder.append(AppFile::kNames, std::string("\xE8\0x . \r\n", 8)).ok());
-  EXPECT_EQ(read_raw("voc.ilvea.txt"), std::string("Marco . \r\n\xE8\0x . \r\n", 18));
-  std::string contents;
-  ASSERT_TRUE(folder.read(AppFile::kNames, &contents).ok());
-  EXPECT_EQ(contents, read_raw("voc.ilvea.txt"));
-  EXPECT_EQ(folder.path_of(AppFile::kKnowledge), path_ / "replicante.txt");
-  EXPECT_EQ(folder.path_of(AppFile::kLog), path_ / "IlveaLOG.txt");
+std::string contents_of(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST_F(AppFolderTest, MissingFileNamesFileAndFolder) {
-  const AppFolder folder(path_);
-  std::string contents = "untouched";
-  const Status status = folder.read(AppFile::kKnowledge, &contents);
-  EXPECT_TRUE(status.is_not_found());
-  EXPECT_NE(status.message().find("\"replicante.txt\""), std::string::npos) << status.message();
-  EXPECT_NE(status.message().find(path_.string()), std::string::npos) << status.message();
+TEST(AppFolderTest, AppendsWholeRecordsAndReadsThemBackByteForByte) {
+  TempFolder temp;
+  // A folder name with an accented letter: the path must reach the system as it is.
+  const std::filesystem::path path = temp.path() / std::filesystem::path(u8"citt\u00e0");
+  std::filesystem::create_directory(path);
+  const AppFolder folder(path);
+  const std::string first = "il cielo \xE8 blu . \r\n";
+  const std::string second = "ciao\ra tutti\n . \r\n";
+
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, first).ok());
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, second).ok());
+  EXPECT_EQ(contents_of(path / "replicante.txt"), first + second);
+
+  std::string read;
+  ASSERT_TRUE(folder.read(AppFile::kKnowledge, &read).ok());
+  EXPECT_EQ(read, first + second);
+  EXPECT_FALSE(std::filesystem::exists(path / "voc.ilvea.txt"));
 }
 
-TEST_F(AppFolderTest, DevicesInPlaceOfFiles) {
-  std::filesystem::create_symlink("/dev/full", path_ / "replicante.txt");
-  const AppFolder folder(path_);
-  std::string contents = "x";
-  ASSERT_TRUE(folder.read(AppFile::kKnowledge, &contents).ok());
-  EXPECT_EQ(contents, "") << "a device holds no text and never ends";
-  const Status status = folder.append(AppFile::kKnowledge, "il cielo . \r\n");
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find("No space left on device"), std::string::npos)
-      << status.message();
+TEST(AppFolderTest, MissingFileOrFolderFailsNamingBoth) {
+  TempFolder temp;
+  const AppFolder folder(temp.path() / "assente");
+  std::string read = "untouched";
+  const Status missing = folder.read(AppFile::kKnowledge, &read);
+  EXPECT_TRUE(missing.is_not_found());
+  EXPECT_NE(missing.message().find("\"replicante.txt\""), std::string::npos) << missing.message();
+  EXPECT_NE(missing.message().find(path_text(folder.path())), std::string::npos);
+
+  const Status unwritable = folder.append(AppFile::kLog, "riga\r\n");
+  EXPECT_EQ(unwritable.code(), Status::Code::kIoError);
+  EXPECT_NE(unwritable.message().find("\"IlveaLOG.txt\""), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder.path()));
 }
 
-TEST_F(AppFolderTest, FolderThatIsNoFolder) {
-  std::filesystem::create_directory(path_ / "IlveaLOG.txt");
-  const AppFolder folder(path_);
+#if !defined(_WIN32)
+TEST(AppFolderTest, DevicesInPlaceOfFiles) {
+  TempFolder temp;
+  std::filesystem::create_symlink("/dev/full", temp.path() / "replicante.txt");
+  const AppFolder folder(temp.path());
+  std::string read = "x";
+  ASSERT_TRUE(folder.read(AppFile::kKnowledge, &read).ok());
+  EXPECT_EQ(read, "") << "a device holds no text and never ends";
+  const Status full = folder.append(AppFile::kKnowledge, "il cielo . \r\n");
+  EXPECT_EQ(full.code(), Status::Code::kIoError);
+  EXPECT_NE(full.message().find("No space left on device"), std::string::npos) << full.message();
+
+  std::filesystem::create_directory(temp.path() / "IlveaLOG.txt");
   EXPECT_FALSE(folder.append(AppFile::kLog, "x\r\n").ok());
-  const AppFolder missing(path_ / "not-there");
-  const Status status = missing.append(AppFile::kLog, "x\r\n");
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find("IlveaLOG.txt"), std::string::npos);
+}
+#endif
+
+TEST(AppFolderTest, ProgramFolderHoldsTheRunningTest) {
+  const std::filesystem::path folder = program_folder();
+  ASSERT_TRUE(folder.is_absolute()) << folder;
+  bool found = false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    found = found || entry.path().stem() == "platform_tests";
+  }
+  EXPECT_TRUE(found) << folder;
 }
 
 }  // namespace

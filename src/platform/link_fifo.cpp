@@ -1,0 +1,258 @@
+// The IRC link through WeeChat's fifo plugin.
+#include "platform/link_fifo.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <tuple>
+
+#include "core/text.h"
+#include "platform/app_folder.h"
+
+namespace ilvea {
+namespace {
+
+constexpr std::string_view kFifoPrefix = "weechat_fifo_";
+// How long a full pipe may keep a line waiting before the client counts as stuck.
+constexpr std::chrono::milliseconds kFullPipeWait(3000);
+
+std::string quoted(const std::filesystem::path& path) { return "\"" + path_text(path) + "\""; }
+
+Status unreachable(std::string message) { return Status::Unavailable(std::move(message)); }
+
+Status os_error(std::string context, int error) {
+  return unreachable(std::move(context) + ": " + std::strerror(error));
+}
+
+// The line for WeeChat: "*" runs it in the current buffer; a said text that
+// begins with "/" gets a second "/" so that WeeChat says it instead of running it.
+std::string weechat_line(std::string_view text, RelayKind kind) {
+  std::string line = "*";
+  if (kind == RelayKind::kSay && !text.empty() && text.front() == '/') line += '/';
+  for (char c : cp1252_to_utf8(text)) line += (c == '\r' || c == '\n') ? ' ' : c;
+  line += '\n';
+  return line;
+}
+
+// Keeps SIGPIPE from ending the program while it writes to a pipe whose reader
+// may be gone; the write then fails with EPIPE instead.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  }
+  ~SigpipeBlock() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec no_wait{};
+      sigtimedwait(&pipe_, nullptr, &no_wait);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+  bool was_pending_ = false;
+};
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+class FifoLink : public IrcLink {
+ public:
+  FifoLink(std::filesystem::path fifo, std::vector<std::filesystem::path> folders)
+      : fifo_(std::move(fifo)), folders_(std::move(folders)) {}
+  ~FifoLink() override { close_pipe(); }
+
+  Status relay(std::string_view text, RelayKind kind) override {
+    const std::filesystem::path path = fifo_.empty() ? find_weechat_fifo(folders_) : fifo_;
+    if (path.empty()) return no_fifo_found();
+    if (!still_open(path)) {
+      close_pipe();
+      if (Status status = open_pipe(path); !status.ok()) return status;
+    }
+    Status status = write_line(weechat_line(text, kind));
+    if (!status.ok()) close_pipe();
+    return status;
+  }
+
+ private:
+  Status no_fifo_found() const {
+    std::string folders;
+    for (const auto& folder : folders_) folders += (folders.empty() ? "" : ", ") + quoted(folder);
+    return unreachable("nessuna pipe weechat_fifo_<pid> di un WeeChat in esecuzione in " +
+                       (folders.empty() ? std::string("nessuna cartella nota") : folders) +
+                       "; in WeeChat attiva il plugin con /fifo enable, oppure scrivi il percorso "
+                       "della pipe in irc.fifo di ilvea.ini");
+  }
+
+  // True iff the pipe kept open is the one that `path` names now.
+  bool still_open(const std::filesystem::path& path) const {
+    struct stat info {};
+    return fd_ >= 0 && path == open_path_ && ::lstat(path.c_str(), &info) == 0 &&
+           info.st_dev == device_ && info.st_ino == inode_;
+  }
+
+  Status open_pipe(const std::filesystem::path& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno == ENOENT) return unreachable("la pipe " + quoted(path) + " non esiste");
+      return os_error("impossibile raggiungere la pipe " + quoted(path), errno);
+    }
+    // A link could lead anywhere: only the pipe itself is written to.
+    if (S_ISLNK(named.st_mode)) {
+      return unreachable(quoted(path) +
+                         " \xE8 un collegamento simbolico: scrivi in irc.fifo il percorso della "
+                         "pipe stessa");
+    }
+    const Status not_fifo = unreachable(quoted(path) + " non \xE8 una pipe (FIFO) di WeeChat");
+    if (!S_ISFIFO(named.st_mode)) return not_fifo;
+    // No reader makes the open fail with ENXIO instead of waiting for one.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENXIO) {
+        return unreachable("nessun programma legge la pipe " + quoted(path) +
+                           ": WeeChat non \xE8 in esecuzione o ha spento il plugin fifo");
+      }
+      return os_error("impossibile aprire la pipe " + quoted(path), errno);
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISFIFO(opened.st_mode) || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
+      ::close(fd);
+      return not_fifo;
+    }
+    fd_ = fd;
+    open_path_ = path;
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
+    return Status::Ok();
+  }
+
+  // Writes the whole line. A line longer than the pipe's atomic size may go in
+  // parts; a full pipe is waited for, up to kFullPipeWait.
+  Status write_line(std::string_view line) {
+    SigpipeBlock no_sigpipe;
+    const auto deadline = std::chrono::steady_clock::now() + kFullPipeWait;
+    std::size_t written = 0;
+    while (written < line.size()) {
+      const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+      if (n >= 0) {
+        written += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) {
+        return unreachable("WeeChat ha chiuso la pipe " + quoted(open_path_) +
+                           " (il client non \xE8 pi\xF9 in esecuzione?)");
+      }
+      if (errno != EAGAIN && errno != EWOULDBLOCK) {
+        return os_error("impossibile scrivere nella pipe " + quoted(open_path_), errno);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return unreachable("la pipe " + quoted(open_path_) +
+                           " \xE8 piena: WeeChat non legge quello che riceve");
+      }
+      pollfd ready{fd_, POLLOUT, 0};
+      if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+        return os_error("impossibile attendere la pipe " + quoted(open_path_), errno);
+      }
+    }
+    return Status::Ok();
+  }
+
+  void close_pipe() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    open_path_.clear();
+  }
+
+  std::filesystem::path fifo_;
+  std::vector<std::filesystem::path> folders_;
+  int fd_ = -1;
+  std::filesystem::path open_path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::filesystem::path> weechat_fifo_folders() {
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::filesystem::path(value)
+                                              : std::filesystem::path();
+  };
+  const std::filesystem::path home = variable("HOME");
+  const auto xdg = [&](const char* name, const char* fallback) {
+    std::filesystem::path base = variable(name);
+    if (base.empty() && fallback != nullptr && !home.empty()) base = home / fallback;
+    return base.empty() ? base : base / "weechat";
+  };
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::path folder :
+       {variable("WEECHAT_HOME"), xdg("XDG_RUNTIME_DIR", nullptr), xdg("XDG_CACHE_HOME", ".cache"),
+        xdg("XDG_DATA_HOME", ".local/share"),
+        home.empty() ? std::filesystem::path() : home / ".weechat"}) {
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(std::move(folder));
+    }
+  }
+  return folders;
+}
+
+std::filesystem::path find_weechat_fifo(const std::vector<std::filesystem::path>& folders) {
+  std::filesystem::path newest;
+  std::tuple<time_t, long, pid_t> newest_key;  // modification time, then pid
+  for (const auto& folder : folders) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), last; !error && entry != last;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (!name.starts_with(kFifoPrefix)) continue;
+      const std::string_view digits = std::string_view(name).substr(kFifoPrefix.size());
+      pid_t pid = 0;
+      const auto [end, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+      if (parsed != std::errc() || end != digits.data() + digits.size() || pid <= 0) continue;
+      struct stat info {};
+      if (::lstat(entry->path().c_str(), &info) != 0 || !S_ISFIFO(info.st_mode) ||
+          info.st_uid != ::geteuid() || !process_runs(pid)) {
+        continue;
+      }
+      const auto key = std::tuple(info.st_mtim.tv_sec, info.st_mtim.tv_nsec, pid);
+      if (newest.empty() || key > newest_key) {
+        newest_key = key;
+        newest = entry->path();
+      }
+    }
+  }
+  return newest;
+}
+
+std::unique_ptr<IrcLink> make_fifo_link(std::filesystem::path fifo,
+                                        std::vector<std::filesystem::path> folders) {
+  return std::make_unique<FifoLink>(std::move(fifo), std::move(folders));
+}
+
+}  // namespace ilvea

@@ -1,0 +1,265 @@
+#include "platform/link_fifo.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "platform/settings.h"
+#include "temp_folder.h"
+
+namespace ilvea {
+namespace {
+
+using std::filesystem::path;
+
+void make_fifo(const path& fifo) { ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo; }
+
+// The read end of a FIFO, as a client holds it: open before anything is
+// written, drained by a thread of its own. The pipe is shrunk to one page, so a
+// longer line can only get through in parts while the reader reads.
+class PipeReader {
+ public:
+  explicit PipeReader(const path& fifo) : fd_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)) {
+    EXPECT_GE(fd_, 0) << fifo;
+    ::fcntl(fd_, F_SETPIPE_SZ, 4096);
+  }
+  ~PipeReader() { close(); }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  /// Starts reading; the result holds the first `count` lines (without their
+  /// LF), or fewer when 10 s pass first.
+  std::future<std::vector<std::string>> read_lines(std::size_t count) {
+    return std::async(std::launch::async, [this, count] {
+      std::string data;
+      std::vector<std::string> lines;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (lines.size() < count && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[1024];  // smaller than a long line, as a client's reads may be
+        const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        data.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = data.find('\n')) != std::string::npos;) {
+          lines.push_back(data.substr(0, end));
+          data.erase(0, end + 1);
+        }
+      }
+      return lines;
+    });
+  }
+
+ private:
+  int fd_;
+};
+
+// A process id that has just ended.
+pid_t dead_pid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+void set_age(const path& file, std::chrono::seconds age) {
+  std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - age);
+}
+
+TEST(FifoLinkTest, DeliversEveryTextWholeAndInOrder) {
+  TempFolder folder;
+  const path fifo = folder.path() / "weechat_fifo_1";
+  make_fifo(fifo);
+  const std::string long_text = std::string(6000, 'a') + "\xE8" + std::string(3000, 'b');
+  const struct {
+    std::string text;
+    RelayKind kind;
+    std::string line;
+  } cases[] = {
+      {"Ilvea mIRC Bot Attivato", RelayKind::kSay, "*Ilvea mIRC Bot Attivato"},
+      {"perch\xE9 \xE8 cos\xEC, citt\xE0 [nascosto]", RelayKind::kSay,
+       "*perch\xC3\xA9 \xC3\xA8 cos\xC3\xAC, citt\xC3\xA0 [nascosto]"},
+      {"/quit a tutti", RelayKind::kSay, "*//quit a tutti"},
+      {" /non comando", RelayKind::kSay, "* /non comando"},
+      {"/me ti dice CIAO!!!", RelayKind::kCommand, "*/me ti dice CIAO!!!"},
+      {"uno\r\ndue\rtre\nquattro", RelayKind::kSay, "*uno  due tre quattro"},
+      {long_text, RelayKind::kSay,
+       "*" + std::string(6000, 'a') + "\xC3\xA8" + std::string(3000, 'b')},
+      {"", RelayKind::kSay, "*"},
+  };
+  PipeReader reader(fifo);
+  auto arrived = reader.read_lines(std::size(cases));
+  const auto link = make_fifo_link(fifo, {});
+  for (const auto& c : cases) {
+    const Status status = link->relay(c.text, c.kind);
+    EXPECT_TRUE(status.ok()) << c.text.substr(0, 40) << ": " << status.message();
+  }
+  const std::vector<std::string> lines = arrived.get();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i], cases[i].line) << "case " << i;
+  }
+}
+
+struct Failure {
+  const char* name;
+  std::function<path(const path& folder)> make;  // makes the case, returns the pipe's path
+  const char* message;                           // part of the expected message
+};
+
+TEST(FifoLinkTest, UnreachablePipeFails) {
+  const Failure failures[] = {
+      {"missing", [](const path& f) { return f / "weechat_fifo_1"; }, "non esiste"},
+      {"no reader (a client's pipe left behind)",
+       [](const path& f) {
+         make_fifo(f / "weechat_fifo_1");
+         return f / "weechat_fifo_1";
+       },
+       "nessun programma legge la pipe"},
+      {"regular file",
+       [](const path& f) {
+         std::ofstream(f / "weechat_fifo_1") << "keep";
+         return f / "weechat_fifo_1";
+       },
+       "non \xE8 una pipe"},
+      {"link to a pipe",
+       [](const path& f) {
+         make_fifo(f / "real");
+         std::filesystem::create_symlink(f / "real", f / "weechat_fifo_1");
+         return f / "weechat_fifo_1";
+       },
+       "\xE8 un collegamento simbolico"},
+  };
+  for (const Failure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    TempFolder folder;
+    const path fifo = failure.make(folder.path());
+    const Status status = make_fifo_link(fifo, {})->relay("ciao", RelayKind::kSay);
+    EXPECT_EQ(status.code(), Status::Code::kUnavailable);
+    EXPECT_NE(status.message().find(failure.message), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find(fifo.string()), std::string::npos) << status.message();
+  }
+  // What stood at the path is left as it was.
+  TempFolder folder;
+  std::ofstream(folder.path() / "file") << "keep";
+  EXPECT_FALSE(make_fifo_link(folder.path() / "file", {})->relay("x", RelayKind::kSay).ok());
+  std::ifstream in(folder.path() / "file");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+TEST(FifoLinkTest, ClientGoneFailsAndAReturningClientIsReachedAgain) {
+  TempFolder folder;
+  const path fifo = folder.path() / "weechat_fifo_1";
+  make_fifo(fifo);
+  const auto link = make_fifo_link(fifo, {});
+  {
+    PipeReader reader(fifo);
+    auto arrived = reader.read_lines(1);
+    ASSERT_TRUE(link->relay("prima", RelayKind::kSay).ok());
+    EXPECT_EQ(arrived.get(), std::vector<std::string>{"*prima"});
+  }
+  // The reader has closed its end: the write fails (no SIGPIPE ends the test).
+  const Status gone = link->relay("seconda", RelayKind::kSay);
+  EXPECT_EQ(gone.code(), Status::Code::kUnavailable);
+  EXPECT_NE(gone.message().find("ha chiuso la pipe"), std::string::npos) << gone.message();
+
+  // A client that restarts makes a new pipe at the same path.
+  std::filesystem::remove(fifo);
+  make_fifo(fifo);
+  PipeReader reader(fifo);
+  auto arrived = reader.read_lines(1);
+  ASSERT_TRUE(link->relay("terza", RelayKind::kSay).ok());
+  EXPECT_EQ(arrived.get(), std::vector<std::string>{"*terza"});
+}
+
+TEST(FifoLinkTest, DiscoveryPicksTheNewestLivePipe) {
+  TempFolder runtime, data;
+  const path older = runtime.path() / ("weechat_fifo_" + std::to_string(::getpid()));
+  const path newest = data.path() / ("weechat_fifo_" + std::to_string(::getppid()));
+  const path stale = runtime.path() / ("weechat_fifo_" + std::to_string(dead_pid()));
+  const path not_fifo = data.path() / "weechat_fifo_1";  // pid 1 always runs
+  const path not_pid = data.path() / "weechat_fifo_x";
+  for (const path& fifo : {older, newest, stale, not_pid}) make_fifo(fifo);
+  std::ofstream(not_fifo) << "";
+  set_age(older, std::chrono::seconds(60));
+  set_age(newest, std::chrono::seconds(30));
+  for (const path& later : {stale, not_fifo, not_pid}) set_age(later, std::chrono::seconds(0));
+
+  const std::vector<path> folders = {runtime.path(), data.path() / "missing", data.path()};
+  EXPECT_EQ(find_weechat_fifo(folders), newest);
+
+  PipeReader reader(newest);
+  auto arrived = reader.read_lines(1);
+  ASSERT_TRUE(make_fifo_link({}, folders)->relay("trovata", RelayKind::kSay).ok());
+  EXPECT_EQ(arrived.get(), std::vector<std::string>{"*trovata"});
+}
+
+TEST(FifoLinkTest, NoLivePipeFoundFailsNamingTheFolders) {
+  TempFolder folder;
+  make_fifo(folder.path() / ("weechat_fifo_" + std::to_string(dead_pid())));
+  EXPECT_EQ(find_weechat_fifo({folder.path()}), path());
+  const Status status = make_fifo_link({}, {folder.path()})->relay("ciao", RelayKind::kSay);
+  EXPECT_EQ(status.code(), Status::Code::kUnavailable);
+  EXPECT_NE(status.message().find("nessuna pipe weechat_fifo_<pid>"), std::string::npos);
+  EXPECT_NE(status.message().find(folder.path().string()), std::string::npos);
+  EXPECT_NE(status.message().find("/fifo enable"), std::string::npos);
+}
+
+TEST(FifoLinkTest, FoldersComeFromWeeChatsVariables) {
+  const char* names[] = {"WEECHAT_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                         "HOME"};
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    ::unsetenv(name);
+  }
+  ::setenv("HOME", "/h", 1);
+  ::setenv("XDG_RUNTIME_DIR", "/run/user/7", 1);
+  EXPECT_EQ(weechat_fifo_folders(), (std::vector<path>{"/run/user/7/weechat", "/h/.cache/weechat",
+                                                       "/h/.local/share/weechat", "/h/.weechat"}));
+  ::setenv("WEECHAT_HOME", "/w", 1);
+  ::setenv("XDG_CACHE_HOME", "/c", 1);
+  ::setenv("XDG_DATA_HOME", "/d", 1);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(weechat_fifo_folders(),
+            (std::vector<path>{"/w", "/c/weechat", "/d/weechat", "/h/.weechat"}));
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+}
+
+TEST(MakeIrcLinkTest, SettingsChooseThePipeOrSayWhatIsWrong) {
+  TempFolder folder;
+  const path fifo = folder.path() / "pipe";
+  make_fifo(fifo);
+  PipeReader reader(fifo);
+  auto arrived = reader.read_lines(1);
+  Settings chosen = Settings::parse("[irc]\nfifo = " + fifo.string() + "\n");
+  ASSERT_TRUE(make_irc_link(chosen)->relay("scelta", RelayKind::kSay).ok());
+  EXPECT_EQ(arrived.get(), std::vector<std::string>{"*scelta"});
+
+  const Status status =
+      make_irc_link(Settings::parse("[irc]\nlink = dde\n"))->relay("x", RelayKind::kSay);
+  EXPECT_EQ(status.code(), Status::Code::kUnavailable);
+  EXPECT_NE(status.message().find("irc.link vale \"dde\""), std::string::npos) << status.message();
+  EXPECT_NE(status.message().find("fifo"), std::string::npos) << status.message();
+}
+
+}  // namespace
+}  // namespace ilvea

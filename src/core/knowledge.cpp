@@ -1,6 +1,9 @@
 #include "core/knowledge.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/text.h"
 
@@ -11,12 +14,41 @@ constexpr std::size_t npos = std::string::npos;
 
 bool is_cut(char c) { return c == ',' || c == '.'; }
 
+constexpr std::uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a
+constexpr std::uint64_t kHashPrime = 1099511628211ull;
+
 std::uint64_t hash_of(std::string_view key) {
-  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char c : key) {
-    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  }
+  std::uint64_t hash = kHashBasis;
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
   return hash;
+}
+
+// Lower-cases `span` into `key`, leaving out its commas and periods, and
+// returns the key's hash.
+std::uint64_t make_key(std::string_view span, std::string& key) {
+  static const std::array<char, 256> lower = [] {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = to_lower_1252(static_cast<char>(b));
+    return table;
+  }();
+  key.resize(span.size());
+  std::size_t size = 0;
+  std::uint64_t hash = kHashBasis;
+  for (const char c : span) {
+    if (is_cut(c)) continue;
+    const char l = lower[static_cast<unsigned char>(c)];
+    key[size++] = l;
+    hash = (hash ^ static_cast<unsigned char>(l)) * kHashPrime;
+  }
+  key.resize(size);
+  return hash;
+}
+
+// Appends `span` to `out`, leaving out its commas and periods.
+void append_uncut(std::string& out, std::string_view span) {
+  for (const char c : span) {
+    if (!is_cut(c)) out += c;
+  }
 }
 
 // True iff `word` is the concatenation of `pieces`, lower-cased.
@@ -41,9 +73,9 @@ std::string_view Knowledge::TokenTable::key(std::size_t entry) const {
   return std::string_view(keys_).substr(begin, ends_[entry] - begin);
 }
 
-std::size_t Knowledge::TokenTable::slot_of(std::string_view key) const {
+std::size_t Knowledge::TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash_of(key)) & mask;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
   while (slots_[slot] != 0 && this->key(slots_[slot] - 1) != key) slot = (slot + 1) & mask;
   return slot;
 }
@@ -51,13 +83,13 @@ std::size_t Knowledge::TokenTable::slot_of(std::string_view key) const {
 void Knowledge::TokenTable::grow() {
   slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
   for (std::size_t entry = 0; entry < ends_.size(); ++entry) {
-    slots_[slot_of(key(entry))] = entry + 1;
+    slots_[slot_of(key(entry), hash_of(key(entry)))] = entry + 1;
   }
 }
 
-void Knowledge::TokenTable::insert(std::string_view key, std::size_t closing) {
+void Knowledge::TokenTable::insert(std::string_view key, std::uint64_t hash, std::size_t closing) {
   if (2 * (ends_.size() + 1) > slots_.size()) grow();
-  const std::size_t slot = slot_of(key);
+  const std::size_t slot = slot_of(key, hash);
   if (slots_[slot] != 0) return;
   keys_ += key;
   ends_.push_back(keys_.size());
@@ -67,7 +99,7 @@ void Knowledge::TokenTable::insert(std::string_view key, std::size_t closing) {
 
 std::size_t Knowledge::TokenTable::find(std::string_view key) const {
   if (slots_.empty()) return npos;
-  const std::size_t entry = slots_[slot_of(key)];
+  const std::size_t entry = slots_[slot_of(key, hash_of(key))];
   return entry == 0 ? npos : closes_[entry - 1];
 }
 
@@ -82,6 +114,7 @@ void Knowledge::load(std::string file_bytes) {
   line_open_ = false;
   cut_end_ = 0;
   first_blank_ = npos;
+  last_blank_ = npos;
   lead_.clear();
   tail_.clear();
   tokens_.clear();
@@ -105,18 +138,30 @@ std::string_view Knowledge::line(std::size_t i) const {
 // notes where each non-empty line starts.
 void Knowledge::take_lines(std::size_t from) {
   char* const data = text_.data();
+  const std::size_t size = text_.size();
+  const auto next = [&](std::size_t at, char c) {
+    const void* found = std::memchr(data + at, c, size - at);
+    return found == nullptr ? size
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
+  std::size_t next_cr = next(from, '\r');
+  std::size_t next_lf = next(from, '\n');
   std::size_t out = from;
-  for (std::size_t in = from; in < text_.size(); ++in) {
-    const char c = data[in];
-    if (c == '\r' || c == '\n') {
-      line_open_ = false;
-      continue;
+  for (std::size_t in = from; in < size;) {
+    const std::size_t end = std::min(next_cr, next_lf);
+    if (end > in) {
+      if (!line_open_) {
+        line_starts_.push_back(out);
+        line_open_ = true;
+      }
+      if (out != in) std::memmove(data + out, data + in, end - in);
+      out += end - in;
     }
-    if (!line_open_) {
-      line_starts_.push_back(out);
-      line_open_ = true;
-    }
-    data[out++] = c;
+    if (end == size) break;
+    line_open_ = false;
+    in = end + 1;
+    if (next_cr == end) next_cr = next(in, '\r');
+    if (next_lf == end) next_lf = next(in, '\n');
   }
   text_.resize(out);
 }
@@ -125,18 +170,28 @@ void Knowledge::take_lines(std::size_t from) {
 void Knowledge::index_new_text() {
   std::size_t end = text_.size();
   while (end > cut_end_ && !is_cut(text_[end - 1])) --end;
-  for (std::size_t at = cut_end_; at < end; ++at) {
-    const char c = text_[at];
-    if (is_cut(c)) continue;
-    if (c != ' ') {
-      (first_blank_ == npos ? lead_ : tail_) += c;
-    } else if (first_blank_ == npos) {
-      first_blank_ = at;
-    } else {
-      tokens_.insert(to_lower_1252(tail_), at);
-      tail_.clear();
+  if (end == cut_end_) return;
+  const std::string_view text = std::string_view(text_).substr(0, end);
+  if (first_blank_ == npos) {
+    first_blank_ = text.find(' ', cut_end_);
+    append_uncut(lead_, text.substr(cut_end_, first_blank_ - cut_end_));
+    if (first_blank_ == npos) {
+      cut_end_ = end;
+      return;
     }
+    last_blank_ = first_blank_;
   }
+  // Each later blank closes the token since the blank before it.
+  for (;;) {
+    const std::size_t start = last_blank_ + 1;
+    const std::size_t blank = text.find(' ', start);
+    if (blank == npos) break;
+    const std::uint64_t hash = make_key(text.substr(start, blank - start), key_);
+    tokens_.insert(key_, hash, blank);
+    last_blank_ = blank;
+  }
+  tail_.clear();
+  append_uncut(tail_, text.substr(last_blank_ + 1));
   cut_end_ = end;
 }
 

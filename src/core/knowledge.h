@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,15 +36,16 @@ class Knowledge final : public KnowledgeStore {
   // Distinct lower-cased tokens, each with the blank that first closes it.
   class TokenTable {
    public:
-    /// Records `closing` for `key` unless the key is already there.
-    void insert(std::string_view key, std::size_t closing);
+    /// Records `closing` for `key`, whose hash is `hash`, unless the key is
+    /// already there.
+    void insert(std::string_view key, std::uint64_t hash, std::size_t closing);
     /// The closing blank recorded for `key`, or npos.
     std::size_t find(std::string_view key) const;
     void clear();
 
    private:
     std::string_view key(std::size_t entry) const;
-    std::size_t slot_of(std::string_view key) const;
+    std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
     void grow();
 
     std::string keys_;                 // the keys back to back
@@ -63,8 +65,10 @@ class Knowledge final : public KnowledgeStore {
   // The index of P. A position is an offset in text_.
   std::size_t cut_end_ = 0;                      // one past the last comma or period; 0: none
   std::size_t first_blank_ = std::string::npos;  // the first blank of P
+  std::size_t last_blank_ = std::string::npos;   // the last blank of P
   std::string lead_;  // P before its first blank (all of P without one), cuts left out
   std::string tail_;  // P after its last blank, cuts left out: what the first scan leaves
+  std::string key_;   // scratch for the key of a token
   TokenTable tokens_;
 };
 

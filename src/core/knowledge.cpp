@@ -222,6 +222,7 @@ KnowledgeStore::Match Knowledge::search(std::string_view word, std::string& toke
   // No blank in any fragment: no token is closed, and both scans run the
   // fragments on into the token after what the cut left.
   if (first_blank_ == npos && carried_blank == npos) {
+    token.clear();
     token.reserve(rest.size() + 2 * (carried.size() + lead_.size()));
     token.append(rest).append(carried).append(lead_).append(carried).append(lead_);
     return {};

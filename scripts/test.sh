@@ -13,3 +13,6 @@ ctest --preset default -j "$jobs"
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The benchmarks build and run once over the smallest knowledge.
+scripts/bench.sh --smoke

@@ -22,7 +22,7 @@ namespace {
 constexpr const char* kWords[] = {
     "gatto",    "Gatto",  "GATTO", "cane", "mare", "blu",     "chi\xE8", "Chi\xC8", "sto",
     "ciao",     "Luca",   "io",    "sono", "\xE8", "[nota]",  "a",       "",        "citt\xE0",
-    "CITT\xC0", "chiamo", "xy",    "stai", "chi",  "conosci", "sei", "mare,"};
+    "CITT\xC0", "chiamo", "xy",    "stai", "chi",  "conosci", "sei",     "mare,"};
 constexpr const char* kSeparators[] = {" ",   "  ",   ",",  ".",  ", ",       ". ",
                                        " . ", "\r\n", "\n", "\r", "\r\n\r\n", " . \r\n"};
 // Knowledge pieces never hold a "?"; chat lines may.

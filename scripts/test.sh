@@ -15,5 +15,8 @@ cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+# The benchmarks build and run once over the smallest knowledge.
+scripts/bench.sh --smoke
+
 # The Windows build, its tests under Wine.
 scripts/test-mingw.sh "$jobs"

@@ -77,6 +77,10 @@ Status ConsoleHost::append_file(AppFile file, std::string_view record) {
   return folder_.append(file, record);
 }
 
+Status ConsoleHost::stamp_file(AppFile file, FileStamp* stamp) {
+  return folder_.stamp(file, stamp);
+}
+
 void ConsoleHost::print_apart(std::FILE* stream, std::string_view text_utf8) {
   std::fflush(stdout);
   if (stream == stdout && !at_line_start_) std::fputc('\n', stream);

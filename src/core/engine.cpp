@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/knowledge.h"
 #include "core/text.h"
 
 namespace ilvea {
@@ -83,7 +84,10 @@ std::string without_question_marks(std::string_view s) {
 
 }  // namespace
 
-Engine::Engine(Host& host) : host_(host) {}
+Engine::Engine(Host& host) : Engine(host, std::make_unique<Knowledge>()) {}
+
+Engine::Engine(Host& host, std::unique_ptr<KnowledgeStore> knowledge)
+    : host_(host), knowledge_(std::move(knowledge)) {}
 
 // ---------------------------------------------------------------------------
 // Running operations one at a time.
@@ -431,11 +435,35 @@ void Engine::analize(std::string_view s) {
 // ---------------------------------------------------------------------------
 // The knowledge base.
 
+std::optional<FileStamp> Engine::knowledge_stamp() {
+  FileStamp stamp;
+  if (!host_.stamp_file(AppFile::kKnowledge, &stamp).ok()) return std::nullopt;
+  return stamp;
+}
+
 Status Engine::download() {
+  // Stamped first: a change while reading makes the next append reload.
+  loaded_stamp_ = knowledge_stamp();
   std::string bytes;
   Status status = host_.read_file(AppFile::kKnowledge, &bytes);
-  if (status.ok()) knowledge_.load(bytes);
+  if (status.ok()) {
+    knowledge_->load(std::move(bytes));
+  } else {
+    loaded_stamp_.reset();
+  }
   return status;
+}
+
+// `before` and `after` stamp the file around the append of `record`.
+Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& before,
+                       const std::optional<FileStamp>& after) {
+  const bool only_record = before && after && before == loaded_stamp_ &&
+                           after->size == before->size + record.size() &&
+                           knowledge_stamp() == after;
+  if (!only_record) return download();
+  knowledge_->append(record);
+  loaded_stamp_ = after;
+  return Status::Ok();
 }
 
 void Engine::search(std::string_view sw) {
@@ -445,7 +473,7 @@ void Engine::search(std::string_view sw) {
   } else if (word == "chi") {
     word = "chi\xE8";
   }
-  Knowledge::Match match = knowledge_.search(word, state_.token);
+  const KnowledgeStore::Match match = knowledge_->search(word, state_.token);
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {
@@ -467,19 +495,21 @@ void Engine::assimila(std::size_t ab, std::string_view sw) {
     return;
   }
 
-  // A statement: appended to the knowledge file and loaded again.
-  const std::string record = std::string(sw) + " . ";
-  const Status status = host_.append_file(AppFile::kKnowledge, record + "\r\n");
+  // A statement: appended to the knowledge file and taken into the held knowledge.
+  const std::string record = std::string(sw) + " . \r\n";
+  const std::optional<FileStamp> file_before = knowledge_stamp();
+  const Status status = host_.append_file(AppFile::kKnowledge, record);
   if (!status.ok()) {
     host_.report_error("Non ho potuto imparare la frase: " + status.message());
     return;
   }
+  const std::optional<FileStamp> file_after = knowledge_stamp();
   uscita(kUnderstood);
   state_.mayspeak = false;
-  const Status reload = download();
+  const Status reload = take_in(record, file_before, file_after);
   if (!reload.ok()) {
     host_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
-    knowledge_.append_line(record);
+    knowledge_->append("\r\n" + record);  // held as a line of its own
   }
 }
 

@@ -8,12 +8,14 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/host.h"
-#include "core/knowledge.h"
+#include "core/knowledge_store.h"
 #include "core/status.h"
 
 namespace ilvea {
@@ -38,8 +40,11 @@ struct ChatState {
 
 class Engine {
  public:
-  /// The engine keeps a reference to `host`, which must outlive it.
+  /// The engine keeps a reference to `host`, which must outlive it, and holds
+  /// the knowledge in the indexed store.
   explicit Engine(Host& host);
+  /// The same, holding the knowledge in `knowledge`.
+  Engine(Host& host, std::unique_ptr<KnowledgeStore> knowledge);
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -79,7 +84,7 @@ class Engine {
   const ChatState& state() const { return state_; }
   /// The state itself, for tests that need a mood a run cannot reach.
   ChatState& mutable_state() { return state_; }
-  const Knowledge& knowledge() const { return knowledge_; }
+  const KnowledgeStore& knowledge() const { return *knowledge_; }
   /// The transcript, Windows-1252, with its CR LF line ends and ">" prompts.
   const std::string& transcript() const { return transcript_; }
   /// True while an output is under way.
@@ -116,10 +121,14 @@ class Engine {
   void relay(std::string_view text, RelayKind kind);
   void append_transcript(std::string_view text);
   void end_run();
+  std::optional<FileStamp> knowledge_stamp();
+  Status take_in(std::string_view record, const std::optional<FileStamp>& before,
+                 const std::optional<FileStamp>& after);
 
   Host& host_;
   ChatState state_;
-  Knowledge knowledge_;
+  std::unique_ptr<KnowledgeStore> knowledge_;
+  std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
   std::string transcript_;
   std::deque<std::function<void()>> pending_;
   bool busy_ = false;

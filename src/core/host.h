@@ -9,6 +9,7 @@
 // All texts are Windows-1252 bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,13 @@ enum class AppFile {
 enum class RelayKind {
   kSay,      // a line Ilvea says: the client must say it, never run it
   kCommand,  // one of the canned bot commands: the client runs it as typed
+};
+
+/// What tells one state of a file from another.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // the modification time, in the platform's ticks
+  bool operator==(const FileStamp&) const = default;
 };
 
 struct TimeOfDay {
@@ -73,6 +81,14 @@ class Host {
   /// Appends one whole record and flushes it to disk, creating a missing file.
   /// On failure the file keeps exactly what it held before.
   virtual Status append_file(AppFile file, std::string_view record) = 0;
+
+  /// Reads the size and modification time of a file, so that the engine can
+  /// tell whether it still holds what was last read and appended. A host that
+  /// cannot tell fails; the engine then reads the whole file again after each
+  /// append to it.
+  virtual Status stamp_file(AppFile /*file*/, FileStamp* /*stamp*/) {
+    return Status::Unavailable("no file stamps");
+  }
 
   /// Shows a plain message box (text, one OK button) and returns when dismissed.
   virtual void show_message(std::string_view text) = 0;

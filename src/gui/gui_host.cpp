@@ -102,6 +102,8 @@ Status GuiHost::append_file(AppFile file, std::string_view record) {
   return m_folder.append(file, record);
 }
 
+Status GuiHost::stamp_file(AppFile file, FileStamp* stamp) { return m_folder.stamp(file, stamp); }
+
 void GuiHost::show_message(std::string_view text) {
   showPlainMessage(m_window, fromWindows1252(text));
 }

@@ -50,6 +50,7 @@ class GuiHost : public QObject, public Host {
   std::string format_time(const TimeOfDay& time) override;
   Status read_file(AppFile file, std::string* contents) override;
   Status append_file(AppFile file, std::string_view record) override;
+  Status stamp_file(AppFile file, FileStamp* stamp) override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override;

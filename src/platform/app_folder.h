@@ -32,6 +32,8 @@ class AppFolder {
   Status read(AppFile file, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;
+  /// Reads the file's size and modification time.
+  Status stamp(AppFile file, FileStamp* stamp) const;
 
  private:
   std::filesystem::path folder_;

@@ -183,6 +183,58 @@ TEST(LearningTest, StatementIsAppendedAndReloaded) {
   EXPECT_EQ(chat.say("grigio?"), Lines{"> il cielo \xE8 grigio  "});
 }
 
+TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
+  Chat chat("il mare \xE8 blu . \r\n");
+  EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.say("il sole \xE8 giallo"), Lines{">s\xEC...ho capito"});
+  EXPECT_EQ(chat.host.reads, 1) << "only the start-up reads the file";
+  EXPECT_EQ(chat.say("grigio?"), Lines{"> il cielo \xE8 grigio  "});
+  EXPECT_EQ(chat.say("giallo?"), Lines{"> il sole \xE8 giallo  "});
+
+  // A host that cannot stamp files reads the file again after every statement.
+  Chat unstamped;
+  unstamped.host.stamps = false;
+  unstamped.say("il cielo \xE8 grigio");
+  EXPECT_EQ(unstamped.host.reads, 2);
+}
+
+TEST(LearningTest, FileChangedByHandIsReadAgain) {
+  const std::string hand = "il gatto \xE8 nero . \r\n";
+  const struct {
+    const char* name;
+    bool during_say;  // changed while "sì...ho capito" is typed, else before the line
+    bool replace;     // the whole file rewritten, else a line added at its end
+  } cases[] = {
+      {"line added before", false, false},
+      {"file rewritten before, same size", false, true},
+      {"line added during the say", true, false},
+  };
+  for (const auto& c : cases) {
+    Chat chat("il mare \xE8 blu . \r\n");
+    std::string& file = chat.host.files[AppFile::kKnowledge];
+    const auto change = [&] {
+      if (c.replace) {
+        file = hand.substr(0, file.size());  // the same size as before
+      } else {
+        file += hand;
+      }
+    };
+    if (c.during_say) {
+      chat.host.on_yield = [&] {
+        if (chat.host.transcript.find("capito") == std::string::npos) return;
+        chat.host.on_yield = nullptr;
+        change();
+      };
+    } else {
+      change();
+    }
+    chat.say("il cielo \xE8 grigio");
+    EXPECT_EQ(chat.host.reads, 2) << c.name;
+    const char* said = c.replace ? ">il gatto \xE8 nero " : "> il gatto \xE8 nero ";
+    EXPECT_EQ(chat.say("gatto?"), Lines{said}) << c.name;
+  }
+}
+
 TEST(LearningTest, SearchBeforeTheVerbAndTwoVerbsLearnTwice) {
   Chat chat("il cielo \xE8 azzurro . ");
   EXPECT_EQ(chat.say("il cielo \xE8 blu e il mare \xE8 verde"),

@@ -29,12 +29,14 @@ class FakeHost : public Host {
   bool bot_menu_enabled = false;
   bool ended = false;
   int yields = 0;
+  int reads = 0;
 
   // What the world looks like.
   bool bot = false;
   TimeOfDay clock{15, 4, 5};
   std::string access_code = "52907418";
   std::function<void()> on_yield;  // runs inside a yield, as a window event would
+  bool stamps = true;              // false: a host that cannot stamp files
 
   void transcript_appended(std::string_view text) override { transcript += text; }
   void transcript_cleared() override { transcript.clear(); }
@@ -58,6 +60,7 @@ class FakeHost : public Host {
     return text;
   }
   Status read_file(AppFile file, std::string* contents) override {
+    ++reads;
     const auto found = files.find(file);
     if (found == files.end()) return Status::NotFound("missing file");
     *contents = found->second;
@@ -65,6 +68,14 @@ class FakeHost : public Host {
   }
   Status append_file(AppFile file, std::string_view record) override {
     files[file] += record;
+    return Status::Ok();
+  }
+  // The stamp changes with every change of the contents.
+  Status stamp_file(AppFile file, FileStamp* stamp) override {
+    const auto found = files.find(file);
+    if (!stamps || found == files.end()) return Status::Unavailable("no stamp");
+    *stamp = {found->second.size(),
+              static_cast<std::int64_t>(std::hash<std::string>()(found->second))};
     return Status::Ok();
   }
   void show_message(std::string_view text) override { messages.emplace_back(text); }
@@ -94,6 +105,10 @@ class FaultyHost : public FakeHost {
   Status read_file(AppFile file, std::string* contents) override {
     if (fail_reads) return Status::IoError("injected read failure");
     return FakeHost::read_file(file, contents);
+  }
+  Status stamp_file(AppFile file, FileStamp* stamp) override {
+    if (fail_reads) return Status::IoError("injected read failure");
+    return FakeHost::stamp_file(file, stamp);
   }
   Status append_file(AppFile file, std::string_view record) override {
     if (fail_appends[file]) return Status::IoError("injected append failure");

@@ -2,17 +2,69 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "case_name.h"
+#include "reference_knowledge.h"
 
 namespace ilvea {
 namespace {
 
-TEST(SplitLinesTest, EveryLineEndAndNoEmptyLines) {
-  EXPECT_EQ(split_lines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
-  EXPECT_EQ(split_lines("\r\n\r\nx\n\n\r\r\n  \n"), (std::vector<std::string>{"x", "  "}));
-  EXPECT_EQ(split_lines(""), std::vector<std::string>{});
-  EXPECT_EQ(split_lines("no end"), std::vector<std::string>{"no end"});
-  EXPECT_EQ(split_lines(std::string("a\0b\r\n", 5)), std::vector<std::string>{std::string("a\0b", 3)});
+// Both stores, the indexed one first, so that a failure names the one that broke.
+std::vector<std::unique_ptr<KnowledgeStore>> both_stores() {
+  std::vector<std::unique_ptr<KnowledgeStore>> stores;
+  stores.push_back(std::make_unique<Knowledge>());
+  stores.push_back(std::make_unique<testing::ReferenceKnowledge>());
+  return stores;
+}
+
+std::vector<std::string> held_lines(const KnowledgeStore& store) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < store.linecount(); ++i) lines.emplace_back(store.line(i));
+  return lines;
+}
+
+TEST(HeldLinesTest, EveryLineEndAndNoEmptyLines) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    std::string file;
+    Lines lines;
+  } cases[] = {
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"\r\n\r\nx\n\n\r\r\n  \n", {"x", "  "}},
+      {"", {}},
+      {"no end", {"no end"}},
+      {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::split_lines(c.file), c.lines);
+    Knowledge knowledge;
+    knowledge.load(c.file);
+    EXPECT_EQ(held_lines(knowledge), c.lines);
+  }
+}
+
+TEST(HeldLinesTest, AppendedBytesRunOnLikeAReload) {
+  const struct {
+    const char* loaded;
+    const char* appended;
+  } cases[] = {
+      {"a . \r\n", "b . \r\n"},
+      {"open", "ed . \r\n"},  // a last line without its line end runs on
+      {"open", "\r\nnew . "},
+      {"open\r", "\nnew"},
+      {"", "x\r\n\r\ny"},
+      {"x", ""},
+  };
+  for (const auto& c : cases) {
+    for (auto& store : both_stores()) {
+      store->load(c.loaded);
+      store->append(c.appended);
+      Knowledge reloaded;
+      reloaded.load(std::string(c.loaded) + c.appended);
+      EXPECT_EQ(held_lines(*store), held_lines(reloaded)) << c.loaded << "|" << c.appended;
+    }
+  }
 }
 
 struct SearchCase {
@@ -47,19 +99,36 @@ const SearchCase kSearchCases[] = {
      "\xC8 CHI\xC8 ", ""},
     {"no blank, comma or period at all", "abc\r\ndef", "abc", "x", false, "", "xabcdef"},
     {"no blank but periods", "ab.cd.", "ab", "", false, "", "abcdabcd"},
+    {"no blank but periods, carried token and rest", "ab.cd.ef", "ab", "x", false, "",
+     "efxabcdxabcd"},
+    {"blanks only in the carried token, first part", "ab.cd.", "wabcdu", "u v w", true,
+     "u v wab", "wabcd"},
+    {"blanks only in the carried token, middle part", "ab.cd.", "v", "u v w", true, "u v wab",
+     "wabcd"},
+    {"carried token with blanks then the first word", "ab cd. ", "wab", "u w", true, "u wab cd",
+     "cd"},
+    {"carried blank closes what the first scan left", "ab cd. ", "cdu", "u w", true, "u wab cd",
+     "cd"},
+    {"first blank in a later fragment", "ab,cd,e f. ", "ftabcde", "t", true, "e f", "f"},
+    {"first token joins what the first scan leaves", "ab cd,ef. ", "cdefab", "", true, "ab cd",
+     "cdef"},
+    {"blanks after the last cut stay unscanned", "a b. c d", "c", "", false, "", "b"},
+    {"comma first", ",a b. ", "ba", "", true, "a b", "b"},
+    {"empty word at a carried blank", "x. ", "", "  ", true, "  x", "x"},
 };
 
 class SearchTest : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(SearchTest, FindsFragmentAndLeavesToken) {
   const SearchCase& c = GetParam();
-  Knowledge knowledge;
-  knowledge.load(c.file);
-  std::string token = c.token_before;
-  const Knowledge::Match match = knowledge.search(c.word, token);
-  EXPECT_EQ(match.found, c.found);
-  EXPECT_EQ(match.fragment, c.fragment);
-  EXPECT_EQ(token, c.token_after);
+  for (auto& store : both_stores()) {
+    store->load(c.file);
+    std::string token = c.token_before;
+    const KnowledgeStore::Match match = store->search(c.word, token);
+    EXPECT_EQ(match.found, c.found);
+    EXPECT_EQ(match.fragment, c.fragment);
+    EXPECT_EQ(token, c.token_after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases), testing::CaseName());
@@ -72,7 +141,7 @@ TEST(SearchTest, TokenCarriesIntoTheNextSearch) {
   EXPECT_EQ(token, "blu");
   // The next cut's first fragment is "blugatti neri ", and the matching scan
   // begins with the "blu" that the first scan leaves again.
-  const Knowledge::Match match = knowledge.search("blublugatti", token);
+  const KnowledgeStore::Match match = knowledge.search("blublugatti", token);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, "blugatti neri ");
 }
@@ -80,12 +149,47 @@ TEST(SearchTest, TokenCarriesIntoTheNextSearch) {
 TEST(SearchTest, AppendedLineIsSearchedLikeLoadedOnes) {
   Knowledge knowledge;
   knowledge.load("il mare \xE8 blu . \r\n");
-  knowledge.append_line("il cielo \xE8 grigio  . ");
+  knowledge.append("il cielo \xE8 grigio  . \r\n");
   std::string token;
-  const Knowledge::Match match = knowledge.search("grigio", token);
+  const KnowledgeStore::Match match = knowledge.search("grigio", token);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, " il cielo \xE8 grigio  ");
   EXPECT_EQ(knowledge.linecount(), 2u);
+}
+
+// Appends that move the last cut, add the first blank or the first cut, or
+// close tokens begun before them answer like the whole text loaded at once.
+TEST(SearchTest, AppendedTextAnswersLikeALoad) {
+  const struct {
+    const char* loaded;
+    const char* appended;
+    const char* word;
+  } cases[] = {
+      {"", "gatti neri . ", "gatti"},
+      {"abc", "def . ", "abcdef"},
+      {"ab,cd", "ef gh. ", "cdef"},
+      {"ab.cd", "ef gh. ", "ab"},
+      {"ab cd. ef", " gh. ", "ef"},
+      {"il gatto. ", "il gatto dorme. ", "gatto"},
+      {"a b. c", "d e, f", "cd"},
+      {"a b. c", "d e, f", "b"},
+  };
+  for (const auto& c : cases) {
+    for (const char* token_before : {"", "t", "t u"}) {
+      Knowledge appended;
+      appended.load(c.loaded);
+      appended.append(c.appended);
+      testing::ReferenceKnowledge whole;
+      whole.load(std::string(c.loaded) + c.appended);
+      std::string token = token_before;
+      std::string expected_token = token_before;
+      const KnowledgeStore::Match match = appended.search(c.word, token);
+      const KnowledgeStore::Match expected = whole.search(c.word, expected_token);
+      EXPECT_EQ(match.found, expected.found) << c.loaded << "|" << c.appended;
+      EXPECT_EQ(match.fragment, expected.fragment) << c.loaded << "|" << c.appended;
+      EXPECT_EQ(token, expected_token) << c.loaded << "|" << c.appended;
+    }
+  }
 }
 
 }  // namespace

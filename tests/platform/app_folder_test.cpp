@@ -66,6 +66,20 @@ TEST(AppFolderTest, DevicesInPlaceOfFiles) {
 }
 #endif
 
+TEST(AppFolderTest, StampFollowsAppends) {
+  TempFolder temp;
+  const AppFolder folder(temp.path());
+  FileStamp stamp;
+  EXPECT_FALSE(folder.stamp(AppFile::kKnowledge, &stamp).ok()) << "no file, no stamp";
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, "abc . \r\n").ok());
+  ASSERT_TRUE(folder.stamp(AppFile::kKnowledge, &stamp).ok());
+  EXPECT_EQ(stamp.size, 8u);
+  FileStamp later;
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, "de . \r\n").ok());
+  ASSERT_TRUE(folder.stamp(AppFile::kKnowledge, &later).ok());
+  EXPECT_EQ(later.size, 15u);
+}
+
 TEST(AppFolderTest, ProgramFolderHoldsTheRunningTest) {
   const std::filesystem::path folder = program_folder();
   ASSERT_TRUE(folder.is_absolute()) << folder;

@@ -1,0 +1,27 @@
+#include "bench_world.h"
+
+#include <stdexcept>
+
+#include "core/knowledge.h"
+#include "reference_knowledge.h"
+
+namespace ilvea::bench {
+
+const char* name_of(Store store) { return store == Store::kFast ? "fast" : "reference"; }
+
+std::unique_ptr<KnowledgeStore> make_store(Store store) {
+  if (store == Store::kFast) return std::make_unique<Knowledge>();
+  return std::make_unique<testing::ReferenceKnowledge>();
+}
+
+Chat::Chat(const std::filesystem::path& folder, Store store)
+    : host(AppFolder(folder), store == Store::kFast), engine(host, make_store(store)) {
+  const Status status = engine.start_up(folder.string());
+  if (!status.ok()) throw std::runtime_error(status.message());
+}
+
+std::filesystem::path knowledge_path(const std::filesystem::path& folder) {
+  return folder / AppFolder::file_name(AppFile::kKnowledge);
+}
+
+}  // namespace ilvea::bench

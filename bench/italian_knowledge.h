@@ -1,0 +1,47 @@
+// Generated knowledge for the benchmarks: learned lines shaped like the ones
+// the chat writes («la casa di Marco è grande  . »), over an Italian-like
+// vocabulary, the same for the same seed on every machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ilvea::bench {
+
+class ItalianLines {
+ public:
+  explicit ItalianLines(std::uint32_t seed = 2026);
+
+  /// The next learned line, Windows-1252, with its CR LF.
+  std::string next();
+
+ private:
+  std::uint32_t below(std::uint32_t n);
+  const std::string& word(const std::vector<std::string>& common);
+
+  std::uint64_t state_;
+  std::vector<std::string> rare_;  // made-up words of Italian syllables
+};
+
+/// A knowledge file of `lines` generated lines.
+std::string italian_knowledge(std::size_t lines);
+/// Writes a knowledge file of `lines` generated lines, a block at a time.
+void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines);
+
+/// A new empty folder under the system's temporary folder; removed by its destructor.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace ilvea::bench

@@ -1,0 +1,200 @@
+// The indexed knowledge against the straightforward reference: random
+// knowledge files, random searches and appends on both stores, and random
+// whole sessions on two engines, one over each store. Everything observable
+// must be identical after every step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+#include "core/engine.h"
+#include "core/knowledge.h"
+#include "core/text.h"
+#include "fake_host.h"
+#include "reference_knowledge.h"
+
+namespace ilvea {
+namespace {
+
+// Pieces that knowledge files and chat lines are made of: words that the
+// engine searches (4 characters or more), short ones, mixed case, accented
+// letters, brackets, linking verbs, the substitutions, and the empty word.
+constexpr const char* kWords[] = {
+    "gatto",    "Gatto",  "GATTO", "cane", "mare", "blu",     "chi\xE8", "Chi\xC8", "sto",
+    "ciao",     "Luca",   "io",    "sono", "\xE8", "[nota]",  "a",       "",        "citt\xE0",
+    "CITT\xC0", "chiamo", "xy",    "stai", "chi",  "conosci", "sei",     "mare,"};
+constexpr const char* kSeparators[] = {" ",   "  ",   ",",  ".",  ", ",       ". ",
+                                       " . ", "\r\n", "\n", "\r", "\r\n\r\n", " . \r\n"};
+// Knowledge pieces never hold a "?"; chat lines may.
+constexpr const char* kLineSeparators[] = {" ", " ", " ", "  ", ".", "?", " ?"};
+
+// Both sides start again from a short token once it has grown past this:
+// knowledge with periods but no blank doubles it at every search.
+constexpr std::size_t kTokenLimit = 4096;
+
+class Random {
+ public:
+  explicit Random(unsigned seed) : engine_(seed) {}
+  std::size_t below(std::size_t n) { return engine_() % n; }
+  bool one_in(std::size_t n) { return below(n) == 0; }
+  template <typename T, std::size_t N>
+  const T& pick(const T (&items)[N]) {
+    return items[below(N)];
+  }
+
+  std::string knowledge() {
+    std::string file;
+    const std::size_t pieces = below(30);
+    for (std::size_t i = 0; i < pieces; ++i) {
+      file += pick(kWords);
+      if (!one_in(4)) file += pick(kSeparators);
+    }
+    return file;
+  }
+  // What a search can carry in: held characters, so neither cuts nor line ends.
+  std::string token() {
+    static constexpr const char* kTokens[] = {"", "", "", "a", " ", "gat", "to ", "x y", "  "};
+    return pick(kTokens);
+  }
+  std::string chat_line() {
+    static constexpr const char* kFixed[] = {"chi sei?",
+                                             "come ti chiami?",
+                                             "ciao sono Luca",
+                                             "io sono Marco",
+                                             "dove sei?",
+                                             "conosci gatto?",
+                                             "il mare \xE8 blu",
+                                             "che fai?",
+                                             "",
+                                             "a"};
+    if (one_in(5)) return pick(kFixed);
+    std::string line;
+    const std::size_t words = 1 + below(5);
+    for (std::size_t i = 0; i < words; ++i) {
+      if (i > 0) line += pick(kLineSeparators);
+      line += pick(kWords);
+    }
+    if (one_in(3)) line += "?";
+    return line;
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+std::vector<std::string> held_lines(const KnowledgeStore& store) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < store.linecount(); ++i) lines.emplace_back(store.line(i));
+  return lines;
+}
+
+TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
+  Random random(20261222);
+  for (int round = 0; round < 1000; ++round) {
+    const std::string file = random.knowledge();
+    Knowledge fast;
+    testing::ReferenceKnowledge reference;
+    fast.load(file);
+    reference.load(file);
+    std::string fast_token = random.token();
+    std::string reference_token = fast_token;
+    std::string trail = "load " + ::testing::PrintToString(file);
+    for (int step = 0; step < 20; ++step) {
+      if (random.one_in(5)) {
+        const std::string more = random.knowledge();
+        fast.append(more);
+        reference.append(more);
+        trail += " | append " + ::testing::PrintToString(more);
+        ASSERT_EQ(held_lines(fast), held_lines(reference)) << trail;
+        continue;
+      }
+      const std::string word = to_lower_1252(random.pick(kWords));
+      trail += " | token " + ::testing::PrintToString(fast_token) + " search " +
+               ::testing::PrintToString(word);
+      const KnowledgeStore::Match got = fast.search(word, fast_token);
+      const KnowledgeStore::Match expected = reference.search(word, reference_token);
+      ASSERT_EQ(got.found, expected.found) << trail;
+      ASSERT_EQ(got.fragment, expected.fragment) << trail;
+      ASSERT_EQ(fast_token, reference_token) << trail;
+      if (fast_token.size() > kTokenLimit) fast_token = reference_token = random.token();
+    }
+  }
+}
+
+// Two engines over the same files, one on each store. The reference engine's
+// host cannot stamp files, so it reads the whole file again after every
+// statement, as the straightforward engine did.
+struct Twin {
+  explicit Twin(const std::string& file) {
+    reference_host.stamps = false;
+    fast_host.files[AppFile::kKnowledge] = file;
+    reference_host.files[AppFile::kKnowledge] = file;
+    EXPECT_TRUE(fast.start_up("/app").ok());
+    EXPECT_TRUE(reference.start_up("/app").ok());
+  }
+
+  // Applies `change` to both hosts' knowledge files, as an edit by hand.
+  template <typename Change>
+  void edit_by_hand(Change change) {
+    change(fast_host.files[AppFile::kKnowledge]);
+    change(reference_host.files[AppFile::kKnowledge]);
+  }
+
+  void expect_same(const std::string& trail) {
+    const ChatState& a = fast.state();
+    const ChatState& b = reference.state();
+    EXPECT_EQ(fast.transcript(), reference.transcript()) << trail;
+    EXPECT_EQ(fast_host.transcript, reference_host.transcript) << trail;
+    EXPECT_EQ(fast_host.files, reference_host.files) << trail;
+    EXPECT_EQ(fast_host.errors, reference_host.errors) << trail;
+    EXPECT_EQ(a.token, b.token) << trail;
+    EXPECT_EQ(a.answered, b.answered) << trail;
+    EXPECT_EQ(a.mayspeak, b.mayspeak) << trail;
+    EXPECT_EQ(a.username, b.username) << trail;
+    EXPECT_EQ(held_lines(fast.knowledge()), held_lines(reference.knowledge())) << trail;
+  }
+
+  testing::FakeHost fast_host;
+  testing::FakeHost reference_host;
+  Engine fast{fast_host};
+  Engine reference{reference_host, std::make_unique<testing::ReferenceKnowledge>()};
+};
+
+TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {
+  Random random(7);
+  for (int session = 0; session < 200; ++session) {
+    const std::string file = random.knowledge();
+    Twin twin(file);
+    std::string trail = "file " + ::testing::PrintToString(file);
+    twin.expect_same(trail);
+    for (int step = 0; step < 25 && !::testing::Test::HasFailure(); ++step) {
+      const std::size_t kind = random.below(12);
+      if (kind == 0) {
+        const std::string more = random.knowledge();
+        twin.edit_by_hand([&](std::string& f) { f += more; });
+        trail += " | added by hand " + ::testing::PrintToString(more);
+      } else if (kind == 1) {
+        const std::string other = random.knowledge();
+        twin.edit_by_hand([&](std::string& f) { f = other; });
+        trail += " | rewritten by hand " + ::testing::PrintToString(other);
+      } else if (kind == 2) {
+        twin.fast.toggle_assimilation();
+        twin.reference.toggle_assimilation();
+        trail += " | assimilation switched";
+      } else {
+        const std::string line = random.chat_line();
+        twin.fast.submit(line);
+        twin.reference.submit(line);
+        trail += " | " + ::testing::PrintToString(line);
+      }
+      twin.expect_same(trail);
+      if (twin.fast.state().token.size() > kTokenLimit) {
+        twin.fast.mutable_state().token.clear();
+        twin.reference.mutable_state().token.clear();
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ilvea

@@ -1,0 +1,32 @@
+// The straightforward knowledge store, kept as the reference for the indexed
+// one: every search cuts all held lines anew and runs both token scans over
+// all fragments, character by character.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/knowledge_store.h"
+
+namespace ilvea::testing {
+
+/// Splits file bytes into lines at CR LF, LF or CR and returns the non-empty ones.
+std::vector<std::string> split_lines(std::string_view bytes);
+
+class ReferenceKnowledge final : public KnowledgeStore {
+ public:
+  void load(std::string file_bytes) override;
+  void append(std::string_view file_bytes) override;
+
+  std::size_t linecount() const override { return lines_.size(); }
+  std::string_view line(std::size_t i) const override { return lines_[i]; }
+
+  Match search(std::string_view word, std::string& token) const override;
+
+ private:
+  std::vector<std::string> lines_;
+  bool line_open_ = false;  // the bytes taken in so far do not end with a line end
+};
+
+}  // namespace ilvea::testing

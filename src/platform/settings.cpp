@@ -86,17 +86,22 @@ void Settings::set(std::string_view name, std::string_view value) {
   const std::string text = key + " = " + std::string(value);
   std::size_t insert_at = lines_.size();
   bool section_seen = section.empty();
+  bool found = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     Line& line = lines_[i];
     if (line.section != section) continue;
     if (line.key == key) {
+      // A key written more than once by hand: every copy takes the value, so
+      // the one that get() reads is the new one.
       line.text = text;
       line.value = std::string(value);
-      return;
+      found = true;
+      continue;
     }
     section_seen = true;
     insert_at = i + 1;
   }
+  if (found) return;
   if (!section_seen) {
     if (!lines_.empty() && !trim(lines_.back().text).empty()) lines_.push_back({"", "", {}, {}});
     lines_.push_back({"[" + section + "]", section, {}, {}});

@@ -23,7 +23,8 @@ Status posix_error(std::string context, int error) {
 }  // namespace
 
 Status AppFolder::read(AppFile file, std::string* contents) const {
-  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that opening a pipe with no writer cannot hang.
+  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) {
@@ -31,11 +32,16 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     }
     return posix_error("impossibile aprire " + describe(*this, file), error);
   }
-  contents->clear();
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    contents->reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A device or a pipe may never end (/dev/zero, /dev/full): only a regular
+    // file is read.
+    ::close(fd);
+    return Status::IoError("impossibile leggere " + describe(*this, file) +
+                           ": non \xE8 un file regolare");
   }
+  contents->clear();
+  contents->reserve(static_cast<std::size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -13,3 +13,6 @@ ctest --preset default -j "$jobs"
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Every fuzz target for a minute; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 60

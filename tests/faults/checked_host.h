@@ -135,9 +135,9 @@ class CheckedHost : public FaultyHost {
   }
 
   const Engine* engine_ = nullptr;
-  std::string line_;                  // the line being said, as shown
-  const char* awaiting_ = nullptr;    // the confirmation owed for a stored record
-  int untold_ = 0;                    // failures not yet reported to the user
+  std::string line_;                // the line being said, as shown
+  const char* awaiting_ = nullptr;  // the confirmation owed for a stored record
+  int untold_ = 0;                  // failures not yet reported to the user
 };
 
 }  // namespace ilvea::testing

@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string token;
   for (const std::string& word : words) {
     const bool blank_in_fragments =
-        last_cut != std::string::npos && (token + stream.substr(0, last_cut)).find(' ') != std::string::npos;
+        last_cut != std::string::npos &&
+        (token + stream.substr(0, last_cut)).find(' ') != std::string::npos;
     const ilvea::Knowledge::Match match = knowledge.search(word, token);
     // A match is closed by a blank of its fragment, which holds no cut.
     require(!match.found || match.fragment.find(' ') != std::string::npos);

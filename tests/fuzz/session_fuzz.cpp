@@ -76,7 +76,8 @@ class Session {
     }
     const std::size_t blank = event.find(' ');
     const std::string_view name = event.substr(0, blank);
-    const std::string_view argument = blank == std::string_view::npos ? "" : event.substr(blank + 1);
+    const std::string_view argument =
+        blank == std::string_view::npos ? "" : event.substr(blank + 1);
     if (name == "/nuova") {
       engine_.new_chat();
     } else if (name == "/salva") {

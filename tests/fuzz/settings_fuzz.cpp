@@ -49,7 +49,8 @@ bool cheap_to_verify(std::string_view stored) {
   if (first == std::string_view::npos) return true;
   const std::size_t second = stored.find('$', first + 1);
   const std::string_view iterations = stored.substr(first + 1, second - first - 1);
-  return iterations.size() <= 4 || iterations.find_first_not_of("0123456789") != std::string_view::npos;
+  return iterations.size() <= 4 ||
+         iterations.find_first_not_of("0123456789") != std::string_view::npos;
 }
 
 }  // namespace

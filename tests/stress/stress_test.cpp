@@ -60,8 +60,8 @@ TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
   const std::size_t lines = 100'000 / kScale;
   Chat chat("il mare \xE8 blu . \r\nLuca gioca a calcio, ama la pizza . \r\n");
   const std::vector<std::string> script = {
-      "mare?", "chi sei?", "come ti chiami?", "Luca ama il calcio", "x", "che ore sono?",
-      "dove sei?", "pizza e calcio", "conosci Luca?", "ciao sono Marco"};
+      "mare?",         "chi sei?",  "come ti chiami?", "Luca ama il calcio", "x",
+      "che ore sono?", "dove sei?", "pizza e calcio",  "conosci Luca?",      "ciao sono Marco"};
   std::size_t longest_line = 0;
   std::size_t learned = 0;
   for (std::size_t i = 0; i < lines; ++i) {
@@ -128,10 +128,12 @@ TEST(StressTest, TenMegabyteLines) {
 TEST(StressTest, NulBytesAndInvalidSequencesInTheKnowledge) {
   // NUL bytes, the five bytes Windows-1252 leaves undefined, broken UTF-8 and
   // lone CRs, all kept as bytes.
-  constexpr char kFile[] = "ga\0tti neri . \r\n\x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 . \rfine\xFF, ok . ";
+  constexpr char kFile[] =
+      "ga\0tti neri . \r\n\x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 . \rfine\xFF, ok . ";
   Chat chat(std::string(kFile, sizeof kFile - 1));
   EXPECT_EQ(chat.engine.knowledge().linecount(), 3u);
-  EXPECT_EQ(chat.say(std::string("ga\0tti?", 7)), std::string("ga\0tti?\r\n>ga\0tti neri \r\n>", 25));
+  EXPECT_EQ(chat.say(std::string("ga\0tti?", 7)),
+            std::string("ga\0tti?\r\n>ga\0tti neri \r\n>", 25));
   EXPECT_EQ(chat.say("fine\xFF?"), "fine\xFF?\r\n> ok \r\n>");
   EXPECT_EQ(chat.say("\xC3(\xE2\x82?"),
             "\xC3(\xE2\x82?\r\n> \x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 \r\n>");

@@ -62,6 +62,10 @@ Status Settings::load(const std::filesystem::path& file, Settings* settings) {
     *settings = Settings();
     return Status::Ok();
   }
+  // A device or a pipe may never end (/dev/zero) or block: only a regular file is read.
+  if (!std::filesystem::is_regular_file(file, error)) {
+    return Status::IoError("le impostazioni \"" + path_text(file) + "\" non sono un file regolare");
+  }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Faults end to end through the terminal front end:
 #   console_faults.sh CONSOLE CASE
-# CASE is full_disk, read_only_folder, knowledge_removed or knowledge_device.
+# CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device or
+# settings_device.
 # Each case checks that every failure is told on standard error, that nothing
 # that was not stored is confirmed, that the files hold what they held, that
 # the session goes on and how the program ends. Exit status 77: the case cannot
@@ -120,6 +121,17 @@ case "$case_name" in
       timeout 20 "${run[@]}" </dev/null >"$work/out" 2>"$work/err" || status=$?
       ((status == 1)) || fail "$make: exit status $status, not 1"
       expect_count "non è un file regolare" err 1
+    done
+    exit 0
+    ;;
+  settings_device)
+    # Settings that never end, or would block: told, and the chat goes on.
+    for make in 'ln -s /dev/zero' 'mkfifo'; do
+      rm -f "$dir/ilvea.ini"
+      $make "$dir/ilvea.ini"
+      timeout 20 "${run[@]}" <<<"che fai?" >"$work/out" 2>"$work/err" || fail "$make: exit status $?"
+      expect_count "ilvea.ini\" non sono un file regolare" err 1
+      expect_count "parlo con te" out 1
     done
     exit 0
     ;;

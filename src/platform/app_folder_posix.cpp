@@ -59,10 +59,14 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
 }
 
 Status AppFolder::append(AppFile file, std::string_view record) const {
-  const int fd = ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Opened without blocking, so that a pipe with no reader fails (ENXIO)
+  // instead of hanging; the writes then block as usual.
+  const int fd =
+      ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     return posix_error("impossibile aprire in scrittura " + describe(*this, file), errno);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   int error = 0;

@@ -1,5 +1,5 @@
 // The application folder's files under real faults: a write cut short by the
-// file size limit, and files that are not regular files.
+// file size limit, a full device, and files that are not regular files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -109,13 +109,26 @@ TEST_F(AppFolderFaultsTest, OnlyRegularFilesAreRead) {
   }
 }
 
-TEST_F(AppFolderFaultsTest, FullDeviceRefusesTheRecordPlainly) {
+TEST_F(AppFolderFaultsTest, AppendsThatCannotBeTakenFailPlainly) {
   const AppFolder folder(folder_);
-  fs::create_symlink("/dev/full", folder.path_of(AppFile::kLog));
-  const Status status = folder.append(AppFile::kLog, "---\r\n");
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.message().find("No space left on device"), std::string::npos)
-      << status.message();
+  const fs::path log = folder.path_of(AppFile::kLog);
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* cause;
+  } cases[] = {
+      {"a full device", [&] { fs::create_symlink("/dev/full", log); }, "No space left on device"},
+      {"a pipe with no reader", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); },
+       "No such device or address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(log);
+    c.make();
+    const Status status = folder.append(AppFile::kLog, "---\r\n");
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.message().find(c.cause), std::string::npos) << status.message();
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class CheckedHost : public FaultyHost {
   long faults = 0;          // operations that failed
   long records_stored = 0;  // successful appends
   long confirmations = 0;   // confirmations said for stored records (names have none)
+  long echoes = 0;          // the user's lines echoed
 
   /// The engine whose state the checks read.
   void attach(const Engine& engine) { engine_ = &engine; }
@@ -49,6 +50,7 @@ class CheckedHost : public FaultyHost {
     }
     expect_no_untold_failure("a line was said");
     const bool echo = engine_->state().echoing;
+    if (echo) ++echoes;
     if (!echo && awaiting_ != nullptr) {
       if (line_ != awaiting_) violation("the line after a stored record is \"" + line_ + "\"");
       ++confirmations;

@@ -64,6 +64,8 @@ class Session {
       run(event);
       host_.check_idle();
     }
+    // Nothing the user submitted is lost, however it was queued.
+    if (!engine_.ended() && host_.echoes != submitted_) std::abort();
   }
 
   ilvea::testing::CheckedHost& host() { return host_; }
@@ -72,6 +74,7 @@ class Session {
   void run(std::string_view event) {
     if (event.size() < 2 || event[0] != '/' || event[1] == '/') {
       engine_.submit(std::string(event.substr(event.size() >= 2 && event[0] == '/' ? 1 : 0)));
+      ++submitted_;
       return;
     }
     const std::size_t blank = event.find(' ');
@@ -96,6 +99,7 @@ class Session {
       fail(argument);
     } else {
       engine_.submit(std::string(event));
+      ++submitted_;
     }
   }
 
@@ -130,6 +134,7 @@ class Session {
   ilvea::testing::CheckedHost host_;
   ilvea::Engine engine_{host_};
   std::deque<std::string> during_;
+  long submitted_ = 0;
 };
 
 }  // namespace

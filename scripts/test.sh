@@ -20,3 +20,6 @@ scripts/bench.sh --smoke
 
 # The Windows build, its tests under Wine.
 scripts/test-mingw.sh "$jobs"
+
+# Every fuzz target for a minute; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 60

@@ -474,6 +474,13 @@ void Engine::search(std::string_view sw) {
     word = "chi\xE8";
   }
   const KnowledgeStore::Match match = knowledge_->search(word, state_.token);
+  // Over knowledge without a blank nothing ever closes the token, and each
+  // search adds the whole knowledge to it (twice when it holds periods, so it
+  // doubles). It never carries more than the held knowledge: its oldest
+  // characters go first.
+  if (state_.token.size() > knowledge_->size()) {
+    state_.token.erase(0, state_.token.size() - knowledge_->size());
+  }
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {

@@ -28,6 +28,7 @@ class Knowledge final : public KnowledgeStore {
   void append(std::string_view file_bytes) override;
 
   std::size_t linecount() const override { return line_starts_.size(); }
+  std::size_t size() const override { return text_.size(); }
   std::string_view line(std::size_t i) const override;
 
   Match search(std::string_view word, std::string& token) const override;

@@ -31,6 +31,8 @@ class KnowledgeStore {
   virtual void append(std::string_view file_bytes) = 0;
 
   virtual std::size_t linecount() const = 0;
+  /// The number of held characters: the lines back to back, without line ends.
+  virtual std::size_t size() const = 0;
   /// The held line at `i`, from 0 to linecount() - 1.
   virtual std::string_view line(std::size_t i) const = 0;
 

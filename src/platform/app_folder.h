@@ -27,8 +27,9 @@ class AppFolder {
   /// The file and its folder, quoted, for messages (Windows-1252).
   std::string describe(AppFile file) const;
 
-  /// Reads the whole file. Fails with NotFound when it is missing; the message
-  /// (Windows-1252) names the file and the folder.
+  /// Reads the whole file. Fails with NotFound when it is missing, and with an
+  /// I/O error when it is not a regular file (a device or a pipe may never end);
+  /// the message (Windows-1252) names the file and the folder.
   Status read(AppFile file, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;

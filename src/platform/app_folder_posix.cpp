@@ -18,7 +18,8 @@ Status posix_error(std::string context, int error) {
 }  // namespace
 
 Status AppFolder::read(AppFile file, std::string* contents) const {
-  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking, so that opening a pipe with no writer cannot hang.
+  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) {
@@ -28,9 +29,13 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   }
   contents->clear();
   struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
+  }
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     // A device or pipe in place of the file (/dev/full, /dev/zero) would never
-    // end: it holds no text.
+    // end, or block: it holds no text.
     ::close(fd);
     return Status::Ok();
   }
@@ -52,10 +57,14 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
 }
 
 Status AppFolder::append(AppFile file, std::string_view record) const {
-  const int fd = ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // Opened without blocking, so that a pipe with no reader fails (ENXIO)
+  // instead of hanging; the writes then block as usual.
+  const int fd =
+      ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) {
     return posix_error("impossibile aprire in scrittura " + describe(file), errno);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   int error = 0;

@@ -62,6 +62,10 @@ Status Settings::load(const std::filesystem::path& file, Settings* settings) {
     *settings = Settings();
     return Status::Ok();
   }
+  // A device or a pipe may never end (/dev/zero) or block: only a regular file is read.
+  if (!std::filesystem::is_regular_file(file, error)) {
+    return Status::IoError("le impostazioni \"" + path_text(file) + "\" non sono un file regolare");
+  }
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -87,18 +91,23 @@ void Settings::set(std::string_view name, std::string_view value) {
   // Keys outside any section stand before the first header.
   std::size_t insert_at = section.empty() ? 0 : lines_.size();
   bool section_seen = section.empty();
+  bool found = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     Line& line = lines_[i];
     if (line.section != section) continue;
     if (line.key == key) {
+      // A key written more than once by hand: every copy takes the value, so
+      // the one that get() reads is the new one.
       line.text = text;
       line.value = std::string(value);
-      return;
+      found = true;
+      continue;
     }
     // A new key goes after the section's header or its last key.
     if (!line.key.empty() || !section_seen) insert_at = i + 1;
     section_seen = true;
   }
+  if (found) return;
   if (!section_seen) {
     if (!lines_.empty() && !trim(lines_.back().text).empty()) lines_.push_back({"", "", {}, {}});
     lines_.push_back({"[" + section + "]", section, {}, {}});

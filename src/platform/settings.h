@@ -20,8 +20,9 @@ class Settings {
   /// The settings file of an application folder.
   static std::filesystem::path file_in(const std::filesystem::path& folder);
 
-  /// Reads the settings file; a missing file gives empty settings. Lines that
-  /// are not understood are kept as they are and otherwise ignored.
+  /// Reads the settings file; a missing file gives empty settings, and anything
+  /// but a regular file fails. Lines that are not understood are kept as they
+  /// are and otherwise ignored.
   static Status load(const std::filesystem::path& file, Settings* settings);
   /// Parses the text of a settings file.
   static Settings parse(std::string_view text);

@@ -102,7 +102,14 @@ class FaultyHost : public FakeHost {
   std::map<AppFile, bool> fail_appends;
   bool fail_relays = false;
 
+  // One chosen operation fails: reads, appends and relays are numbered together
+  // from 0 as they come, and the one numbered `fail_at` fails with `fault`.
+  long fail_at = -1;
+  Status fault = Status::IoError("No space left on device");
+  long operations = 0;  // reads, appends and relays so far
+
   Status read_file(AppFile file, std::string* contents) override {
+    if (chosen()) return fault;
     if (fail_reads) return Status::IoError("injected read failure");
     return FakeHost::read_file(file, contents);
   }
@@ -111,13 +118,18 @@ class FaultyHost : public FakeHost {
     return FakeHost::stamp_file(file, stamp);
   }
   Status append_file(AppFile file, std::string_view record) override {
+    if (chosen()) return fault;
     if (fail_appends[file]) return Status::IoError("injected append failure");
     return FakeHost::append_file(file, record);
   }
   Status relay(std::string_view text, RelayKind kind) override {
+    if (chosen()) return Status::Unavailable(fault.message());
     if (fail_relays) return Status::Unavailable("injected relay failure");
     return FakeHost::relay(text, kind);
   }
+
+ private:
+  bool chosen() { return operations++ == fail_at; }
 };
 
 }  // namespace ilvea::testing

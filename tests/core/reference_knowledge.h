@@ -21,6 +21,11 @@ class ReferenceKnowledge final : public KnowledgeStore {
 
   std::size_t linecount() const override { return lines_.size(); }
   std::string_view line(std::size_t i) const override { return lines_[i]; }
+  std::size_t size() const override {
+    std::size_t held = 0;
+    for (const std::string& line : lines_) held += line.size();
+    return held;
+  }
 
   Match search(std::string_view word, std::string& token) const override;
 

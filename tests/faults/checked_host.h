@@ -1,0 +1,149 @@
+// A host that checks, while the engine runs, the rules that keep the user's data
+// safe: a record is confirmed only once it is stored, every stored record is
+// confirmed, every failure is told to the user before anything else happens, and
+// nothing is written once the program has ended. The fault tests and the fuzz
+// targets share it.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/knowledge.h"
+#include "fake_host.h"
+#include "reference_knowledge.h"
+
+namespace ilvea::testing {
+
+inline constexpr char kLearnedConfirmation[] = "s\xEC...ho capito";
+inline constexpr char kLogConfirmation[] = "file log salvato";
+
+class CheckedHost : public FaultyHost {
+ public:
+  /// Called with a description of every broken rule; by default prints it and
+  /// aborts, which is what a fuzzer needs.
+  std::function<void(const std::string&)> on_violation = [](const std::string& what) {
+    std::fprintf(stderr, "broken rule: %s\n", what.c_str());
+    std::abort();
+  };
+  /// A line "file log salvato" may also be a fragment of the knowledge; set this
+  /// when the knowledge cannot hold one, so that such a line is a confirmation.
+  bool strict_log_confirmation = false;
+
+  // What happened.
+  long faults = 0;          // operations that failed
+  long records_stored = 0;  // successful appends
+  long confirmations = 0;   // confirmations said for stored records (names have none)
+  long echoes = 0;          // the user's lines echoed
+
+  /// The engine whose state the checks read.
+  void attach(const Engine& engine) { engine_ = &engine; }
+
+  void transcript_appended(std::string_view text) override {
+    FaultyHost::transcript_appended(text);
+    if (text != "\r\n>") {
+      line_ += text;
+      return;
+    }
+    expect_no_untold_failure("a line was said");
+    const bool echo = engine_->state().echoing;
+    if (echo) ++echoes;
+    if (!echo && awaiting_ != nullptr) {
+      if (line_ != awaiting_) violation("the line after a stored record is \"" + line_ + "\"");
+      ++confirmations;
+      awaiting_ = nullptr;
+    } else if (!echo && (line_ == kLearnedConfirmation ||
+                         (strict_log_confirmation && line_ == kLogConfirmation))) {
+      violation("\"" + line_ + "\" was said with no record stored");
+    }
+    line_.clear();
+  }
+
+  Status read_file(AppFile file, std::string* contents) override {
+    expect_no_untold_failure("a file was read");
+    const Status status = FaultyHost::read_file(file, contents);
+    if (!status.ok() && !status.is_not_found()) note_fault();
+    return status;
+  }
+
+  Status append_file(AppFile file, std::string_view record) override {
+    expect_no_untold_failure("a file was appended to");
+    if (engine_->ended()) violation("a file was appended to after the end");
+    if (awaiting_ != nullptr) violation("a record was stored before the last one was confirmed");
+    const Status status = FaultyHost::append_file(file, record);
+    if (!status.ok()) {
+      note_fault();
+    } else {
+      ++records_stored;
+      if (file == AppFile::kKnowledge) awaiting_ = kLearnedConfirmation;
+      if (file == AppFile::kLog) awaiting_ = kLogConfirmation;
+    }
+    return status;
+  }
+
+  Status relay(std::string_view text, RelayKind kind) override {
+    expect_no_untold_failure("a text was relayed");
+    const Status status = FaultyHost::relay(text, kind);
+    if (!status.ok()) note_fault();
+    return status;
+  }
+
+  void report_error(std::string_view text) override {
+    FaultyHost::report_error(text);
+    if (untold_ > 0) --untold_;
+  }
+
+  /// Checks the rules that hold once the engine is idle: no failure left untold,
+  /// every stored record confirmed (unless the program ended first), and the held
+  /// knowledge the same text as the knowledge file.
+  void check_idle() {
+    if (engine_->busy()) violation("the engine is still busy");
+    expect_no_untold_failure("the engine went idle");
+    if (engine_->ended()) return;
+    if (awaiting_ != nullptr) violation(std::string("\"") + awaiting_ + "\" was never said");
+    if (engine_->transcript() != transcript) violation("the shown transcript differs");
+    const auto found = files.find(AppFile::kKnowledge);
+    if (found == files.end()) return;
+    std::string held;
+    const KnowledgeStore& knowledge = engine_->knowledge();
+    for (std::size_t i = 0; i < knowledge.linecount(); ++i) held += knowledge.line(i);
+    if (stream(testing::split_lines(found->second)) != stream({held})) {
+      violation("the held knowledge is not the knowledge file");
+    }
+  }
+
+ private:
+  void violation(const std::string& what) { on_violation(what); }
+
+  void note_fault() {
+    ++faults;
+    ++untold_;
+  }
+
+  void expect_no_untold_failure(const char* event) {
+    if (untold_ > 0) violation(std::string("a failure was not told before ") + event);
+  }
+
+  // The lines read as one stream, as the search reads them; a line end inside
+  // a held line is dropped as the file's reading drops it.
+  static std::string stream(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+      for (char c : line) {
+        if (c != '\r' && c != '\n') out += c;
+      }
+    }
+    return out;
+  }
+
+  const Engine* engine_ = nullptr;
+  std::string line_;                // the line being said, as shown
+  const char* awaiting_ = nullptr;  // the confirmation owed for a stored record
+  int untold_ = 0;                  // failures not yet reported to the user
+};
+
+}  // namespace ilvea::testing

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Faults end to end through the terminal front end:
+#   console_faults.sh CONSOLE CASE
+# CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device or
+# settings_device.
+# Each case checks that every failure is told on standard error, that nothing
+# that was not stored is confirmed, that the files hold what they held, that
+# the session goes on and how the program ends. Exit status 77: the case cannot
+# be provoked on this machine.
+set -euo pipefail
+console=$1
+case_name=$2
+work=$(mktemp -d)
+dir=$work/app
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$dir"
+knowledge=$'il mare \xe8 blu . \r\n'
+printf '%s' "$knowledge" >"$dir/replicante.txt"
+run=("$console" --dir "$dir" --clock 15:04:05)
+
+fail() {
+  echo "FAIL ($case_name): $*" >&2
+  echo "--- standard output" >&2 && cat "$work/out" >&2
+  echo "--- standard error" >&2 && cat "$work/err" >&2
+  exit 1
+}
+# The session reads a pipe, so that the folder can change between two lines.
+start() {
+  mkfifo "$work/in"
+  "$@" <"$work/in" >"$work/out" 2>"$work/err" &
+  pid=$!
+  exec 3>"$work/in"
+}
+send() { printf '%s\n' "$1" >&3; }
+# Waits until standard output holds TEXT COUNT times (default once).
+wait_for() {
+  for ((i = 0; i < 400; i++)); do
+    (($(grep -cF -- "$1" "$work/out") >= ${2:-1})) && return 0
+    sleep 0.05
+  done
+  fail "standard output never showed \"$1\""
+}
+finish() {
+  exec 3>&-
+  local status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || fail "exit status $status"
+}
+count() { grep -cF -- "$1" "$work/$2" || true; }
+expect_count() { (($(count "$1" "$2") == $3)) || fail "\"$1\" is not $3 times on $2"; }
+expect_file() { [[ "$(cat "$1" 2>/dev/null; echo .)" == "$2." ]] || fail "$1 changed"; }
+
+case "$case_name" in
+  full_disk)
+    ln -s /dev/full "$dir/IlveaLOG.txt"
+    ln -s /dev/full "$dir/voc.ilvea.txt"
+    start "${run[@]}"
+    send "mare?"
+    wait_for "il mare è blu"
+    # The disk fills up: the knowledge file now takes nothing.
+    mv "$dir/replicante.txt" "$work/knowledge"
+    ln -s /dev/full "$dir/replicante.txt"
+    send "il cielo è grigio"
+    send "/salva"
+    send "ciao sono Marco"
+    send "che fai?"
+    wait_for "parlo con te"
+    finish
+    expect_count "No space left on device" err 3
+    expect_file "$work/knowledge" "$knowledge"
+    ;;
+  read_only_folder)
+    if ((EUID == 0)); then
+      # Root writes through permission bits: mount the folder read-only in a
+      # mount namespace of the program's own, which ends with it.
+      remount='mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1"'
+      if ! unshare -m sh -c "$remount"' && ! touch "$1/probe" 2>/dev/null' sh "$dir" 2>/dev/null; then
+        echo "SKIPPED: cannot mount a read-only folder here (unshare -m and mount need CAP_SYS_ADMIN)"
+        exit 77
+      fi
+      run=(unshare -m sh -c "$remount"' && shift && exec "$@"' sh "$dir" "${run[@]}")
+    else
+      chmod a-w "$dir" "$dir/replicante.txt"
+    fi
+    "${run[@]}" >"$work/out" 2>"$work/err" <<<$'mare?\nil cielo è grigio\n/salva\nciao sono Marco\nche fai?' ||
+      fail "exit status $?"
+    wait_for "parlo con te"
+    expect_count "il mare è blu" out 1
+    (($(count "Read-only file system" err) + $(count "Permission denied" err) == 3)) ||
+      fail "not three failures told"
+    expect_file "$dir/replicante.txt" "$knowledge"
+    [[ ! -e "$dir/IlveaLOG.txt" && ! -e "$dir/voc.ilvea.txt" ]] || fail "a file was created"
+    ;;
+  knowledge_removed)
+    start "${run[@]}"
+    send "mare?"
+    wait_for "il mare è blu"
+    rm "$dir/replicante.txt"
+    # What is held still answers; learning creates the file anew.
+    send "mare?"
+    wait_for "il mare è blu" 2
+    send "il cielo è grigio"
+    wait_for "sì...ho capito"
+    expect_file "$dir/replicante.txt" $'il cielo \xe8 grigio  . \r\n'
+    # Now the folder itself goes.
+    rm -rf "$dir"
+    send "la neve è bianca"
+    send "/salva"
+    send "che fai?"
+    wait_for "parlo con te"
+    finish
+    expect_count "No such file or directory" err 2
+    expect_count "sì...ho capito" out 1
+    ;;
+  knowledge_device)
+    # A knowledge file that never ends, and one that would block: they hold no
+    # text, so Ilvea starts knowing nothing and the chat goes on.
+    for make in 'ln -s /dev/full' 'mkfifo'; do
+      rm -f "$dir/replicante.txt"
+      $make "$dir/replicante.txt"
+      timeout 20 "${run[@]}" <<<"che fai?" >"$work/out" 2>"$work/err" || fail "$make: exit status $?"
+      expect_count "Ilvea connected" out 1
+      expect_count "parlo con te" out 1
+    done
+    exit 0
+    ;;
+  settings_device)
+    # Settings that never end, or would block: told, and the chat goes on.
+    for make in 'ln -s /dev/zero' 'mkfifo'; do
+      rm -f "$dir/ilvea.ini"
+      $make "$dir/ilvea.ini"
+      timeout 20 "${run[@]}" <<<"che fai?" >"$work/out" 2>"$work/err" || fail "$make: exit status $?"
+      expect_count "ilvea.ini\" non sono un file regolare" err 1
+      expect_count "parlo con te" out 1
+    done
+    exit 0
+    ;;
+  *)
+    echo "unknown case: $case_name" >&2
+    exit 2
+    ;;
+esac
+expect_count "file log salvato" out 0
+[[ "$case_name" == knowledge_removed ]] || expect_count "sì...ho capito" out 0
+echo "PASSED: $case_name"

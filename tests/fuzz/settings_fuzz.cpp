@@ -1,0 +1,86 @@
+// The settings file: any text parses and is written back as read, and a value
+// set is the value read back, also from the written file. The access code is checked
+// against whatever the file stores.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/access_code.h"
+#include "platform/password_hash.h"
+#include "platform/settings.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The text as Settings writes it back: each line ended by LF, one CR before an
+// LF dropped.
+std::string as_written(std::string_view text) {
+  std::string out;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out += line;
+    out += '\n';
+    text = end == std::string_view::npos ? "" : text.substr(end + 1);
+  }
+  return out;
+}
+
+// A value as a setting can hold it: one line, no blanks around it.
+std::string as_value(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r' && c != '\n') out += c;
+  }
+  const auto first = out.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return out.substr(first, out.find_last_not_of(" \t") - first + 1);
+}
+
+// PBKDF2 costs what the stored hash asks for; beyond 4 digits of iterations one
+// check takes longer than a fuzzing run can wait.
+bool cheap_to_verify(std::string_view stored) {
+  const std::size_t first = stored.find('$');
+  if (first == std::string_view::npos) return true;
+  const std::size_t second = stored.find('$', first + 1);
+  const std::string_view iterations = stored.substr(first + 1, second - first - 1);
+  return iterations.size() <= 4 ||
+         iterations.find_first_not_of("0123456789") != std::string_view::npos;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = input.find('\0');
+  const std::string_view text = input.substr(0, nul);
+  const std::string_view rest = nul == std::string_view::npos ? "" : input.substr(nul + 1);
+
+  ilvea::Settings settings = ilvea::Settings::parse(text);
+  require(settings.text() == as_written(text));
+  // Written back unchanged, the file still holds the same access code.
+  require(ilvea::Settings::parse(settings.text()).get(ilvea::AccessCode::kSettingName) ==
+          settings.get(ilvea::AccessCode::kSettingName));
+
+  if (const auto stored = settings.get(ilvea::AccessCode::kSettingName)) {
+    if (cheap_to_verify(*stored)) {
+      ilvea::AccessCode code(*stored);
+      code.matches(rest);
+      ilvea::verify_password(rest, *stored);
+    }
+  }
+  ilvea::AccessCode::check_new_code(rest);
+
+  const std::string value = as_value(rest);
+  for (const char* name : {ilvea::AccessCode::kSettingName, "irc.link"}) {
+    settings.set(name, value);
+    require(settings.get(name) == value);
+    require(ilvea::Settings::parse(settings.text()).get(name) == value);
+  }
+  return 0;
+}

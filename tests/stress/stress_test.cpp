@@ -1,0 +1,139 @@
+// Long sessions and huge inputs: the engine's held state stays bounded and no
+// input breaks it. The sizes shrink under the sanitizers, which run these too.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "fake_host.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ILVEA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ILVEA_SANITIZED 1
+#endif
+#endif
+#ifndef ILVEA_SANITIZED
+#define ILVEA_SANITIZED 0
+#endif
+
+namespace ilvea {
+namespace {
+
+using testing::FakeHost;
+
+constexpr std::size_t kScale = ILVEA_SANITIZED ? 10 : 1;
+
+// The largest resident set of this process so far, in MB.
+long peak_memory_mb() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+std::size_t held_size(const Engine& engine) { return engine.knowledge().size(); }
+
+struct Chat {
+  explicit Chat(std::string knowledge) {
+    host.files[AppFile::kKnowledge] = std::move(knowledge);
+    EXPECT_TRUE(engine.start_up("/app").ok());
+  }
+  // Submits a line and returns what was said after its echo.
+  std::string say(const std::string& line) {
+    host.transcript.clear();
+    engine.submit(line);
+    return host.transcript;
+  }
+  FakeHost host;
+  Engine engine{host};
+};
+
+TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
+  const std::size_t lines = 100'000 / kScale;
+  Chat chat("il mare \xE8 blu . \r\nLuca gioca a calcio, ama la pizza . \r\n");
+  const std::vector<std::string> script = {
+      "mare?",         "chi sei?",  "come ti chiami?", "Luca ama il calcio", "x",
+      "che ore sono?", "dove sei?", "pizza e calcio",  "conosci Luca?",      "ciao sono Marco"};
+  std::size_t longest_line = 0;
+  std::size_t learned = 0;
+  for (std::size_t i = 0; i < lines; ++i) {
+    // Every thousandth line teaches something new, so the knowledge grows too.
+    const std::string line = i % 1000 == 999 ? "il numero " + std::to_string(i) + " \xE8 pari"
+                                             : script[i % script.size()];
+    if (i % 1000 == 999) ++learned;
+    longest_line = std::max(longest_line, line.size());
+    chat.host.transcript.clear();
+    chat.engine.submit(line);
+    if (i % 10'000 == 0) chat.engine.new_chat();
+    ASSERT_FALSE(chat.engine.busy());
+    ASSERT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+    ASSERT_LE(chat.engine.state().words.size(), longest_line + 2);
+  }
+  EXPECT_EQ(chat.engine.knowledge().linecount(), 2 + learned);
+  EXPECT_FALSE(chat.engine.ended());
+  // The transcript is the window's text: it grows with the chat until a new one.
+  EXPECT_LT(chat.engine.transcript().size(), 10'000 * 128u);
+  std::printf("%zu lines, peak memory %ld MB\n", lines, peak_memory_mb());
+}
+
+TEST(StressTest, TokenOverKnowledgeWithoutBlanksStaysBounded) {
+  // No blank anywhere and the last line without a period: nothing ever closes
+  // the token. With periods it would double with every search.
+  const char* const files[] = {"gatti.neri.\r\ncani.bianchi", "gattineri\r\ncanibianchi"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    Chat chat(file);
+    const std::size_t held = held_size(chat.engine);
+    for (std::size_t i = 0; i < 10'000 / kScale; ++i) {
+      chat.say(i % 2 ? "gatti?" : "cani neri");
+      ASSERT_LE(chat.engine.state().token.size(), held) << "after line " << i;
+    }
+    // A learned line brings blanks, and the search finds words again.
+    chat.say("il cielo \xE8 grigio");
+    EXPECT_NE(chat.say("cielo?").find("grigio"), std::string::npos);
+    EXPECT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+  }
+}
+
+TEST(StressTest, TenMegabyteLines) {
+  const std::size_t size = 10'000'000 / kScale;
+  Chat chat("il mare \xE8 blu . \r\nLuca gioca a calcio . \r\n");
+  // Many words, each searched, and a question that is retried on its last word.
+  std::string words;
+  while (words.size() < size) words += "calcio mare blu ";
+  words += "chiami?";
+  std::string said = chat.say(words);
+  EXPECT_EQ(said.rfind(words + "\r\n> Luca gioca a calcio \r\n>", 0), 0u);
+  // One word of ten megabytes, learned as typed and then found.
+  std::string word(size, 'a');
+  chat.engine.toggle_assimilation();
+  chat.say(word);
+  chat.engine.toggle_assimilation();
+  EXPECT_EQ(chat.host.files[AppFile::kKnowledge].size(),
+            std::string("il mare \xE8 blu . \r\nLuca gioca a calcio . \r\n").size() + size + 5);
+  said = chat.say(word + "?");
+  EXPECT_NE(said.find("\r\n> " + word + " \r\n>"), std::string::npos);
+  EXPECT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+  std::printf("peak memory %ld MB\n", peak_memory_mb());
+}
+
+TEST(StressTest, NulBytesAndInvalidSequencesInTheKnowledge) {
+  // NUL bytes, the five bytes Windows-1252 leaves undefined, broken UTF-8 and
+  // lone CRs, all kept as bytes.
+  constexpr char kFile[] =
+      "ga\0tti neri . \r\n\x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 . \rfine\xFF, ok . ";
+  Chat chat(std::string(kFile, sizeof kFile - 1));
+  EXPECT_EQ(chat.engine.knowledge().linecount(), 3u);
+  EXPECT_EQ(chat.say(std::string("ga\0tti?", 7)),
+            std::string("ga\0tti?\r\n>ga\0tti neri \r\n>", 25));
+  EXPECT_EQ(chat.say("fine\xFF?"), "fine\xFF?\r\n> ok \r\n>");
+  EXPECT_EQ(chat.say("\xC3(\xE2\x82?"),
+            "\xC3(\xE2\x82?\r\n> \x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 \r\n>");
+}
+
+}  // namespace
+}  // namespace ilvea

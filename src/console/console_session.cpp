@@ -21,8 +21,14 @@ void LineReader::read_all(const std::shared_ptr<Shared>& shared) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A lone CR ends a line too, as in the knowledge file: no chat line holds
+    // one, so none is learned that would read back as two.
     std::lock_guard lock(shared->mutex);
-    shared->lines.push_back(std::move(line));
+    std::size_t start = 0;
+    for (std::size_t cr; (cr = line.find('\r', start)) != std::string::npos; start = cr + 1) {
+      shared->lines.push_back(line.substr(start, cr - start));
+    }
+    shared->lines.push_back(line.substr(start));
     shared->ready.notify_one();
   }
   std::lock_guard lock(shared->mutex);

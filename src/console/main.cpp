@@ -16,6 +16,12 @@
 #include "platform/settings.h"
 #include "platform/voice.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr char kUsage[] =
@@ -70,6 +76,16 @@ bool parse_options(int argc, char** argv, Options* options) {
   return true;
 }
 
+// The transcript is UTF-8 with CR LF line ends of its own: a Windows console
+// takes the UTF-8 as it is, and standard output adds no second CR.
+void prepare_streams() {
+#if defined(_WIN32)
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+}
+
 int set_access_code(const std::filesystem::path& folder) {
   std::string code;
   std::getline(std::cin, code);
@@ -89,6 +105,7 @@ int set_access_code(const std::filesystem::path& folder) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_TIME, "");
+  prepare_streams();
   Options options;
   if (!parse_options(argc, argv, &options)) return 2;
   if (options.set_access_code) return set_access_code(options.folder);

@@ -31,9 +31,10 @@ const char* AccessCode::default_hash() {
 
 AccessCode AccessCode::from_folder(const std::filesystem::path& folder) {
   Settings settings;
-  if (Settings::load(Settings::file_in(folder), &settings).ok()) {
-    if (auto stored = settings.get(kSettingName)) return AccessCode(*stored);
-  }
+  // Settings that cannot be read may hold a code of the user's own: then no
+  // code unlocks the bot menu, rather than the public default.
+  if (!Settings::load(Settings::file_in(folder), &settings).ok()) return AccessCode("");
+  if (auto stored = settings.get(kSettingName)) return AccessCode(*stored);
   return AccessCode(default_hash());
 }
 

@@ -24,7 +24,8 @@ class AccessCode {
   /// Checks lines against a stored hash; an empty or unreadable one matches nothing.
   explicit AccessCode(std::string stored_hash);
   /// Reads the stored hash from the settings of an application folder, falling
-  /// back to the hash of the default code.
+  /// back to the hash of the default code when none is set. When the settings
+  /// cannot be read, no code matches.
   static AccessCode from_folder(const std::filesystem::path& folder);
   /// The stored hash of the default code.
   static const char* default_hash();

@@ -41,7 +41,8 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
       "/assimila\n"
       "io sono Ilvea\n"
       "/assimila\n"
-      "//slash\n");
+      "//slash\n"
+      "/nuova\rche fai?\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
 
@@ -56,7 +57,8 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
                       "tutto quello che sar\xC3\xA0 digitato verr\xC3\xA0 automaticamente "
                       "assimilato nel database...please non scrivere cazzate...",
                       "io sono Ilvea", "s\xC3\xAC...ho capito",
-                      "modalit\xC3\xA0 assimilazione disattivata", "/slash"}));
+                      "modalit\xC3\xA0 assimilazione disattivata", "/slash"}) +
+                "\n" + said({"che fai?", "parlo con te"}));
 
   EXPECT_EQ(folder.read("replicante.txt"),
             "il mare \xE8 blu . \r\nLuca ama la pizza . \r\n"

@@ -91,6 +91,7 @@ struct AnalysisCase {
   const char* knowledge;
   const char* line;
   Lines replies;
+  friend void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const AnalysisCase kAnalysisCases[] = {

@@ -75,6 +75,8 @@ struct SearchCase {
   bool found;
   const char* fragment;
   const char* token_after;
+  // Shown in the test list by its name alone.
+  friend void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const SearchCase kSearchCases[] = {

@@ -129,9 +129,12 @@ case "$case_name" in
     for make in 'ln -s /dev/zero' 'mkfifo'; do
       rm -f "$dir/ilvea.ini"
       $make "$dir/ilvea.ini"
-      timeout 20 "${run[@]}" <<<"che fai?" >"$work/out" 2>"$work/err" || fail "$make: exit status $?"
+      printf 'che fai?\n52907418\n' | timeout 20 "${run[@]}" >"$work/out" 2>"$work/err" ||
+        fail "$make: exit status $?"
       expect_count "ilvea.ini\" non sono un file regolare" err 1
       expect_count "parlo con te" out 1
+      # The settings may hold a code of the user's own: the default unlocks nothing.
+      expect_count "PASSWORD RICONOSCIUTA" out 0
     done
     exit 0
     ;;

@@ -79,6 +79,7 @@ class Form1Test : public QObject {
   void failedRelayIsReported();
   void inputDuringAnOutputIsAnsweredAfterItInOrder();
   void voiceSwitchMidLine();
+  void manyEntersDuringALongOutput();
 };
 
 void Form1Test::startUpTranscriptByHour_data() {
@@ -538,6 +539,30 @@ void Form1Test::voiceSwitchMidLine() {
   QCOMPARE(gui.recorder.spoken, std::string(" LA"));
   QVERIFY(!gui.engine->state().voice);
   QVERIFY(gui.transcript().ends_with(cp("> la luna è bianca \r\n>")));
+}
+
+void Form1Test::manyEntersDuringALongOutput() {
+  // A learned sentence of some thousand characters, typed out one by one.
+  std::string sentence;
+  for (int i = 0; i < 300; ++i) sentence += "parola ";
+  GuiFixture gui(sentence + "lunga . \r\n");
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  gui.text2()->setFocus();
+  // The user keeps pressing Enter while the long reply is typed: every line is
+  // answered after it, in the order typed.
+  constexpr int kLines = 150;
+  std::string expected = kStartLines + "lunga?\r\n>" + sentence + "lunga \r\n>";
+  for (int i = 1; i <= kLines; ++i) {
+    const std::string line = "riga " + std::to_string(i) + "?";
+    gui.queueKeys(QString::fromStdString(line), true);
+    expected += line + "\r\n>non lo so...\r\n>";
+  }
+  gui.typeLine(QStringLiteral("lunga?"));
+  QCOMPARE(gui.transcript(), expected);
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  QCOMPARE(gui.text2()->text(), QString());
 }
 
 QTEST_MAIN(Form1Test)

@@ -200,7 +200,9 @@ void Knowledge::index_new_text() {
 
 // The fragment that holds the closing blank at `closing` of text_, or at npos
 // for a blank of the carried token, which opens the first fragment.
-Knowledge::Match Knowledge::said(std::size_t closing, const std::string& carried) const {
+Knowledge::Match Knowledge::said(std::size_t closing, const std::string& carried,
+                                 bool with_fragment) const {
+  if (!with_fragment) return {true, {}};
   std::size_t begin = closing == npos ? 0 : closing;
   while (begin > 0 && !is_cut(text_[begin - 1])) --begin;
   std::size_t end = begin;
@@ -209,7 +211,8 @@ Knowledge::Match Knowledge::said(std::size_t closing, const std::string& carried
   return {true, begin == 0 ? carried + std::string(held) : std::string(held)};
 }
 
-KnowledgeStore::Match Knowledge::search(std::string_view word, std::string& token) const {
+KnowledgeStore::Match Knowledge::search(std::string_view word, std::string& token,
+                                        bool with_fragment) const {
   // No comma or period: no fragment, and the cut only grows the token.
   if (cut_end_ == 0) {
     token += text_;
@@ -239,26 +242,26 @@ KnowledgeStore::Match Knowledge::search(std::string_view word, std::string& toke
   // The tokens that the carried token takes part in, in the order of the scan.
   Match match;
   if (carried_blank == npos) {
-    if (is_token(word, {left, carried, lead_})) match = said(first_blank_, carried);
+    if (is_token(word, {left, carried, lead_})) match = said(first_blank_, carried, with_fragment);
   } else {
     std::size_t begin = 0;
     for (std::size_t blank = carried_blank; blank != npos && !match.found;
          blank = carried.find(' ', begin)) {
       const std::string_view piece = std::string_view(carried).substr(begin, blank - begin);
       if (is_token(word, {begin == 0 ? std::string_view(left) : std::string_view(), piece})) {
-        match = said(npos, carried);
+        match = said(npos, carried, with_fragment);
       }
       begin = blank + 1;
     }
     if (!match.found && first_blank_ != npos &&
         is_token(word, {std::string_view(carried).substr(begin), lead_})) {
-      match = said(first_blank_, carried);
+      match = said(first_blank_, carried, with_fragment);
     }
   }
   // Every later token is closed where the index says.
   if (!match.found && first_blank_ != npos) {
     const std::size_t closing = tokens_.find(word);
-    if (closing != npos) match = said(closing, carried);
+    if (closing != npos) match = said(closing, carried, with_fragment);
   }
   token = std::move(left);
   return match;

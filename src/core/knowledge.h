@@ -31,7 +31,7 @@ class Knowledge final : public KnowledgeStore {
   std::size_t size() const override { return text_.size(); }
   std::string_view line(std::size_t i) const override;
 
-  Match search(std::string_view word, std::string& token) const override;
+  Match search(std::string_view word, std::string& token, bool with_fragment) const override;
 
  private:
   // Distinct lower-cased tokens, each with the blank that first closes it.
@@ -57,7 +57,7 @@ class Knowledge final : public KnowledgeStore {
 
   void take_lines(std::size_t from);
   void index_new_text();
-  Match said(std::size_t closing, const std::string& carried) const;
+  Match said(std::size_t closing, const std::string& carried, bool with_fragment) const;
 
   std::string text_;  // S: the held lines back to back
   std::vector<std::size_t> line_starts_;

@@ -39,8 +39,9 @@ class KnowledgeStore {
   /// Cuts the held lines into fragments, beginning with `token`, runs the first
   /// token scan (`conta`) and then the matching scan for `word`, which must be
   /// lower-case already. Closed tokens are lower-cased and compared exactly.
-  /// Leaves in `token` what the matching scan left unclosed.
-  virtual Match search(std::string_view word, std::string& token) const = 0;
+  /// Leaves in `token` what the matching scan left unclosed. The fragment is
+  /// given only `with_fragment`: a match that will not be said costs nothing.
+  virtual Match search(std::string_view word, std::string& token, bool with_fragment) const = 0;
 };
 
 }  // namespace ilvea

@@ -111,8 +111,12 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
       const std::string word = to_lower_1252(random.pick(kWords));
       trail += " | token " + ::testing::PrintToString(fast_token) + " search " +
                ::testing::PrintToString(word);
-      const KnowledgeStore::Match got = fast.search(word, fast_token);
-      const KnowledgeStore::Match expected = reference.search(word, reference_token);
+      // Most searches say their match; some only look (a probe, or a line
+      // whose match was said already).
+      const bool with_fragment = !random.one_in(4);
+      const KnowledgeStore::Match got = fast.search(word, fast_token, with_fragment);
+      const KnowledgeStore::Match expected =
+          reference.search(word, reference_token, with_fragment);
       ASSERT_EQ(got.found, expected.found) << trail;
       ASSERT_EQ(got.fragment, expected.fragment) << trail;
       ASSERT_EQ(fast_token, reference_token) << trail;

@@ -126,9 +126,16 @@ TEST_P(SearchTest, FindsFragmentAndLeavesToken) {
   for (auto& store : both_stores()) {
     store->load(c.file);
     std::string token = c.token_before;
-    const KnowledgeStore::Match match = store->search(c.word, token);
+    const KnowledgeStore::Match match = store->search(c.word, token, true);
     EXPECT_EQ(match.found, c.found);
     EXPECT_EQ(match.fragment, c.fragment);
+    EXPECT_EQ(token, c.token_after);
+    // A search whose match will not be said finds the same, and moves the
+    // token the same, without building the fragment.
+    token = c.token_before;
+    const KnowledgeStore::Match looked = store->search(c.word, token, false);
+    EXPECT_EQ(looked.found, c.found);
+    EXPECT_EQ(looked.fragment, "");
     EXPECT_EQ(token, c.token_after);
   }
 }
@@ -139,11 +146,11 @@ TEST(SearchTest, TokenCarriesIntoTheNextSearch) {
   Knowledge knowledge;
   knowledge.load("gatti neri . \r\nil mare \xE8 blu.\r\n");
   std::string token;
-  EXPECT_FALSE(knowledge.search("gatti", token).found);
+  EXPECT_FALSE(knowledge.search("gatti", token, true).found);
   EXPECT_EQ(token, "blu");
   // The next cut's first fragment is "blugatti neri ", and the matching scan
   // begins with the "blu" that the first scan leaves again.
-  const KnowledgeStore::Match match = knowledge.search("blublugatti", token);
+  const KnowledgeStore::Match match = knowledge.search("blublugatti", token, true);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, "blugatti neri ");
 }
@@ -153,7 +160,7 @@ TEST(SearchTest, AppendedLineIsSearchedLikeLoadedOnes) {
   knowledge.load("il mare \xE8 blu . \r\n");
   knowledge.append("il cielo \xE8 grigio  . \r\n");
   std::string token;
-  const KnowledgeStore::Match match = knowledge.search("grigio", token);
+  const KnowledgeStore::Match match = knowledge.search("grigio", token, true);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, " il cielo \xE8 grigio  ");
   EXPECT_EQ(knowledge.linecount(), 2u);
@@ -185,8 +192,8 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
       whole.load(std::string(c.loaded) + c.appended);
       std::string token = token_before;
       std::string expected_token = token_before;
-      const KnowledgeStore::Match match = appended.search(c.word, token);
-      const KnowledgeStore::Match expected = whole.search(c.word, expected_token);
+      const KnowledgeStore::Match match = appended.search(c.word, token, true);
+      const KnowledgeStore::Match expected = whole.search(c.word, expected_token, true);
       EXPECT_EQ(match.found, expected.found) << c.loaded << "|" << c.appended;
       EXPECT_EQ(match.fragment, expected.fragment) << c.loaded << "|" << c.appended;
       EXPECT_EQ(token, expected_token) << c.loaded << "|" << c.appended;

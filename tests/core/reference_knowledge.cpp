@@ -48,7 +48,8 @@ void ReferenceKnowledge::append(std::string_view file_bytes) {
   line_open_ = !is_line_end(file_bytes.back());
 }
 
-KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, std::string& token) const {
+KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, std::string& token,
+                                                 bool with_fragment) const {
   // The cut: the stream of all lines, beginning with what `token` held.
   std::vector<std::string> segments;
   for (const std::string& line : lines_) {
@@ -73,7 +74,7 @@ KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, std::str
         continue;
       }
       if (to_lower_1252(token) == word) {
-        if (!match.found) match.fragment = fragment;
+        if (!match.found && with_fragment) match.fragment = fragment;
         match.found = true;
       }
       token.clear();

@@ -27,7 +27,7 @@ class ReferenceKnowledge final : public KnowledgeStore {
     return held;
   }
 
-  Match search(std::string_view word, std::string& token) const override;
+  Match search(std::string_view word, std::string& token, bool with_fragment) const override;
 
  private:
   std::vector<std::string> lines_;

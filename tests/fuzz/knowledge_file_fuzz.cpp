@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool blank_in_fragments =
         last_cut != std::string::npos &&
         (token + stream.substr(0, last_cut)).find(' ') != std::string::npos;
-    const ilvea::KnowledgeStore::Match match = knowledge.search(word, token);
+    const ilvea::KnowledgeStore::Match match = knowledge.search(word, token, true);
     // A match is closed by a blank of its fragment, which holds no cut.
     require(!match.found || match.fragment.find(' ') != std::string::npos);
     require(match.fragment.find_first_of(",.") == std::string::npos);

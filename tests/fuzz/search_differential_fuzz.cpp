@@ -43,9 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fast.append(record);
       reference.append(record);
     } else {
-      const std::string word = ilvea::to_lower_1252(step);
-      const auto fast_match = fast.search(word, fast_token);
-      const auto reference_match = reference.search(word, reference_token);
+      // A step that begins with "?" only looks: its fragment is not wanted.
+      const bool with_fragment = step.empty() || step.front() != '?';
+      const std::string word = ilvea::to_lower_1252(with_fragment ? step : step.substr(1));
+      const auto fast_match = fast.search(word, fast_token, with_fragment);
+      const auto reference_match = reference.search(word, reference_token, with_fragment);
       require(fast_match.found == reference_match.found);
       require(fast_match.fragment == reference_match.fragment);
       require(fast_token == reference_token);

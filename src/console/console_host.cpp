@@ -45,7 +45,9 @@ void ConsoleHost::yield() {
 
 void ConsoleHost::speak(std::string_view sib) { voice_->speak(sib); }
 
-Status ConsoleHost::relay(std::string_view text, RelayKind kind) { return link_->relay(text, kind); }
+Status ConsoleHost::relay(std::string_view text, RelayKind kind) {
+  return link_->relay(text, kind);
+}
 
 TimeOfDay ConsoleHost::local_time() {
   if (fixed_clock_) return *fixed_clock_;

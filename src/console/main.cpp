@@ -28,7 +28,8 @@ constexpr char kUsage[] =
     "uso: ilvea-console [--dir CARTELLA] [--clock HH:MM:SS] [--set-access-code]\n"
     "  --dir CARTELLA     la cartella dell'applicazione (predefinita: quella del programma)\n"
     "  --clock HH:MM:SS   l'orologio resta fermo a quest'ora; il timer avanza solo con /tick\n"
-    "  --set-access-code  legge un nuovo codice di accesso dallo standard input e ne salva l'hash\n";
+    "  --set-access-code  legge un nuovo codice di accesso dallo standard input e ne salva "
+    "l'hash\n";
 
 struct Options {
   std::filesystem::path folder;
@@ -39,8 +40,8 @@ struct Options {
 std::optional<ilvea::TimeOfDay> parse_clock(const std::string& text) {
   int hour = 0, minute = 0, second = 0;
   char end = 0;
-  if (text.size() != 8 || std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second,
-                                      &end) != 3) {
+  if (text.size() != 8 ||
+      std::sscanf(text.c_str(), "%2d:%2d:%2d%c", &hour, &minute, &second, &end) != 3) {
     return std::nullopt;
   }
   if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) {
@@ -116,10 +117,9 @@ int main(int argc, char** argv) {
   if (!loaded.ok()) {
     std::fprintf(stderr, "ilvea: %s\n", ilvea::cp1252_to_utf8(loaded.message()).c_str());
   }
-  ilvea::ConsoleHost host(ilvea::AppFolder(options.folder),
-                          ilvea::AccessCode::from_folder(options.folder),
-                          ilvea::make_voice(options.folder, settings),
-                          ilvea::make_irc_link(settings), options.clock);
+  ilvea::ConsoleHost host(
+      ilvea::AppFolder(options.folder), ilvea::AccessCode::from_folder(options.folder),
+      ilvea::make_voice(options.folder, settings), ilvea::make_irc_link(settings), options.clock);
   ilvea::Engine engine(host);
   ilvea::ConsoleSession session(engine, host, !options.clock.has_value());
 

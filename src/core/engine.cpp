@@ -43,8 +43,8 @@ constexpr char kMircNotice[] =
     "APRENDO PERO' PRIMA mIRC! altrimenti verr\xE0 generato un errore al DDE";
 constexpr char kDisconnectNotice[] = "ehm...non funge!";
 
-constexpr std::array<std::string_view, 8> kLinkingVerbs = {
-    "sono", "\xE8", "e'", "\xE9", "era", "erano", "fu", "furono"};
+constexpr std::array<std::string_view, 8> kLinkingVerbs = {"sono", "\xE8",  "e'", "\xE9",
+                                                           "era",  "erano", "fu", "furono"};
 
 // The fixed answers, keyed by the whole analysed line (with its added blank).
 struct FixedAnswer {
@@ -60,8 +60,8 @@ constexpr std::array<FixedAnswer, 7> kFixedAnswers = {{
     {"che fai? ", "parlo con te"},
     {"chi sei? ", "sono una ragazza ^_^ . "},
 }};
-constexpr std::array<std::string_view, 3> kTimeQuestions = {
-    "che ore sono? ", "che ora \xE8? ", "che ora e'? "};
+constexpr std::array<std::string_view, 3> kTimeQuestions = {"che ore sono? ", "che ora \xE8? ",
+                                                            "che ora e'? "};
 
 bool is_linking_verb(std::string_view w) {
   for (std::string_view verb : kLinkingVerbs) {
@@ -210,8 +210,9 @@ void Engine::submit(std::string line) {
     if (!state_.assimilating) {
       analize(line);
     } else if (is_code) {
-      host_.report_error("Il codice di accesso non viene imparato: non \xE8 stato scritto "
-                         "nel database.");
+      host_.report_error(
+          "Il codice di accesso non viene imparato: non \xE8 stato scritto "
+          "nel database.");
     } else {
       assimila(1, line);
     }

@@ -1,6 +1,6 @@
-#include "core/messages.h"
-
 #include <string>
+
+#include "core/messages.h"
 
 namespace ilvea {
 namespace {

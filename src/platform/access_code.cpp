@@ -26,7 +26,8 @@ AccessCode::AccessCode(std::string stored_hash) : stored_hash_(std::move(stored_
 
 const char* AccessCode::default_hash() {
   // The hash of the default code, 52907418.
-  return "pbkdf2-sha256$25000$rF3gQxU63fXL/9VUMNDCDA==$bK3BCHp28iEtB1CrP1nAlzZf585RRxyUK5iFeVKxc1E=";
+  return "pbkdf2-sha256$25000$rF3gQxU63fXL/"
+         "9VUMNDCDA==$bK3BCHp28iEtB1CrP1nAlzZf585RRxyUK5iFeVKxc1E=";
 }
 
 AccessCode AccessCode::from_folder(const std::filesystem::path& folder) {

@@ -6,9 +6,12 @@ namespace ilvea {
 
 const char* AppFolder::file_name(AppFile file) {
   switch (file) {
-    case AppFile::kKnowledge: return "replicante.txt";
-    case AppFile::kNames: return "voc.ilvea.txt";
-    case AppFile::kLog: return "IlveaLOG.txt";
+    case AppFile::kKnowledge:
+      return "replicante.txt";
+    case AppFile::kNames:
+      return "voc.ilvea.txt";
+    case AppFile::kLog:
+      return "IlveaLOG.txt";
   }
   return "";
 }

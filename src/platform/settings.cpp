@@ -69,7 +69,8 @@ Status Settings::load(const std::filesystem::path& file, Settings* settings) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
-  if (!in) return Status::IoError("impossibile leggere le impostazioni \"" + path_text(file) + "\"");
+  if (!in)
+    return Status::IoError("impossibile leggere le impostazioni \"" + path_text(file) + "\"");
   *settings = parse(text.str());
   return Status::Ok();
 }
@@ -131,7 +132,8 @@ Status Settings::save(const std::filesystem::path& file) const {
     out << text();
     out.flush();
     if (!out) {
-      return Status::IoError("impossibile scrivere le impostazioni \"" + path_text(temporary) + "\"");
+      return Status::IoError("impossibile scrivere le impostazioni \"" + path_text(temporary) +
+                             "\"");
     }
   }
   std::error_code error;

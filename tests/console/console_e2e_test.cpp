@@ -1,8 +1,7 @@
 // Whole sessions through ilvea-console: a knowledge file and a script of lines
 // in; standard output and the knowledge, names and log files out, byte for byte.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "console_run.h"
 
@@ -29,20 +28,20 @@ class ConsoleSessionTest : public ::testing::Test {
 
 TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
   folder.write("replicante.txt", "il mare \xE8 blu . \r\nLuca ama la pizza . \r\n");
-  const ConsoleRun result = run(
-      "ciao sono Marco\n"
-      "il cielo \xC3\xA8 grigio\n"
-      "grigio?\r\n"
-      "come ti chiami?\n"
-      "che ore sono?\n"
-      "/salva\n"
-      "/nuova\n"
-      "/salva\n"
-      "/assimila\n"
-      "io sono Ilvea\n"
-      "/assimila\n"
-      "//slash\n"
-      "/nuova\rche fai?\n");
+  const ConsoleRun result =
+      run("ciao sono Marco\n"
+          "il cielo \xC3\xA8 grigio\n"
+          "grigio?\r\n"
+          "come ti chiami?\n"
+          "che ore sono?\n"
+          "/salva\n"
+          "/nuova\n"
+          "/salva\n"
+          "/assimila\n"
+          "io sono Ilvea\n"
+          "/assimila\n"
+          "//slash\n"
+          "/nuova\rche fai?\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
 
@@ -67,7 +66,8 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
   EXPECT_EQ(folder.read("voc.ilvea.txt"), "Marco . \r\n");
   // The log is Windows-1252, as the transcript is held.
   std::string log_before_save = before_save;
-  for (const auto& [utf8, cp1252] : {std::pair{"\xC3\xA8", "\xE8"}, std::pair{"\xC3\xAC", "\xEC"}}) {
+  for (const auto& [utf8, cp1252] :
+       {std::pair{"\xC3\xA8", "\xE8"}, std::pair{"\xC3\xAC", "\xEC"}}) {
     for (std::size_t at; (at = log_before_save.find(utf8)) != std::string::npos;) {
       log_before_save.replace(at, 2, cp1252);
     }
@@ -77,12 +77,12 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
 
 TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
   folder.write("replicante.txt", "");
-  const ConsoleRun result = run(
-      "/bot attiva\n"
-      "52907418\n"
-      "/bot saluta\n"
-      "/bot mirc\n"
-      "/salva\n");
+  const ConsoleRun result =
+      run("/bot attiva\n"
+          "52907418\n"
+          "/bot saluta\n"
+          "/bot mirc\n"
+          "/salva\n");
   ASSERT_EQ(result.status, 0);
   EXPECT_NE(result.err.find("bloccato"), std::string::npos) << result.err;
   EXPECT_EQ(result.out.find("52907418"), std::string::npos);
@@ -96,8 +96,8 @@ TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
 
 TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
   folder.write("replicante.txt", "");
-  const ConsoleRun set = run_console({"--dir", folder.path().string(), "--set-access-code"},
-                                     "parola-segreta\n");
+  const ConsoleRun set =
+      run_console({"--dir", folder.path().string(), "--set-access-code"}, "parola-segreta\n");
   ASSERT_EQ(set.status, 0) << set.err;
   const std::string settings = folder.read("ilvea.ini");
   EXPECT_EQ(settings.find("parola-segreta"), std::string::npos);
@@ -117,14 +117,14 @@ TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
 
 TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {
   folder.write("replicante.txt", "");
-  const ConsoleRun result = run("io sono Anna\n/tick 30\n/tick\n/tick 400\nnever read\n", "03:00:00");
+  const ConsoleRun result =
+      run("io sono Anna\n/tick 30\n/tick\n/tick 400\nnever read\n", "03:00:00");
   ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            said({">caricamento database...", "Ilvea connected",
-                  "che vuoi a quest'ora??? stavo dormendo!", "io sono Anna",
-                  "piacere di conoscerti Anna", "Anna che cosa stai facendo?",
-                  "Anna che cosa stai facendo?", "Anna che cosa stai facendo?",
-                  "mi prendi per il culo? allora tanti saluti"}));
+  EXPECT_EQ(result.out, said({">caricamento database...", "Ilvea connected",
+                              "che vuoi a quest'ora??? stavo dormendo!", "io sono Anna",
+                              "piacere di conoscerti Anna", "Anna che cosa stai facendo?",
+                              "Anna che cosa stai facendo?", "Anna che cosa stai facendo?",
+                              "mi prendi per il culo? allora tanti saluti"}));
 }
 
 TEST_F(ConsoleSessionTest, BadCommandsAreRefusedAndChangeNothing) {

@@ -29,7 +29,8 @@ ConsoleRun run_console(const std::vector<std::string>& arguments, const std::str
     std::vector<char*> argv;
     static std::string program = ILVEA_CONSOLE;
     argv.push_back(program.data());
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execve(program.c_str(), argv.data(), environ);
     _exit(127);
@@ -45,7 +46,8 @@ ConsoleRun run_console(const std::vector<std::string>& arguments, const std::str
   if (input.empty()) close(in[1]), input_open = false;
   int open_outputs = 2;
   while (open_outputs > 0) {
-    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input_open ? in[1] : -1, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {input_open ? in[1] : -1, POLLOUT, 0}};
     if (poll(fds, 3, 30000) <= 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;

@@ -41,7 +41,7 @@ TEST(UscitaTest, BracketsHideText) {
   const struct {
     const char* line;
     const char* shown;
-  } cases[] = {{"ab[cd]ef", "ab]ef"}, {"[abc", ""},      {"x]y", "x]y"}, {"", ""},
+  } cases[] = {{"ab[cd]ef", "ab]ef"},  {"[abc", ""},  {"x]y", "x]y"}, {"", ""},
                {"a[b[c]d]e", "a]d]e"}, {"[x]]", "]]"}};
   for (const auto& c : cases) {
     FakeHost host;
@@ -105,17 +105,23 @@ const AnalysisCase kAnalysisCases[] = {
     {"dove sei with knowledge", "so dove andare . ", "dove sei?", {">so dove andare ", ">s\xEC "}},
     {"che fa falls back", "", "che fa?", {">non lo so..."}},
     {"statement without question says nothing more", "", "ciao bella", {}},
-    {"retry finds the first person", "mi chiamo Ilvea . ", "come ti chiami?",
+    {"retry finds the first person",
+     "mi chiamo Ilvea . ",
+     "come ti chiami?",
      {">mi chiamo Ilvea "}},
     {"retry through io", "ti capisco io . ", "capisci?", {">ti capisco io "}},
-    {"conosci searched silently then aloud", "conosci Roma . ", "conosci Roma?",
+    {"conosci searched silently then aloud",
+     "conosci Roma . ",
+     "conosci Roma?",
      {">s\xEC ", ">conosci Roma "}},
     {"empty last word: no retry", "", "come stai ?", {">non lo so..."}},
     {"question mark alone", "", "?", {">non lo so..."}},
     {"one-letter last word other than i: no retry", "", "e tu x?", {">non lo so..."}},
     {"search substitutions", "io sto bene . ", "STAI?", {">io sto bene "}},
     {"linking verb in a question does nothing", "", "era tu?", {">non lo so..."}},
-    {"capital Che ore sono learns sono and falls back", "", "Che ore sono?",
+    {"capital Che ore sono learns sono and falls back",
+     "",
+     "Che ore sono?",
      {">s\xEC...ho capito", ">non lo so..."}},
 };
 
@@ -127,7 +133,8 @@ TEST_P(AnalysisTest, Replies) {
   EXPECT_EQ(chat.say(c.line), c.replies);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AnalysisTest, ::testing::ValuesIn(kAnalysisCases), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, AnalysisTest, ::testing::ValuesIn(kAnalysisCases),
+                         testing::CaseName());
 
 TEST(AnalysisTest, WordsPastTheLineReadAsEmpty) {
   Chat chat;
@@ -147,7 +154,8 @@ TEST(AnalysisTest, ShortLinesBringARebukeEveryFourth) {
   EXPECT_EQ(chat.say("frase lunga"), Lines{});
   chat.say("io sono Marco");
   for (int i = 0; i < 3; ++i) chat.say("?");
-  EXPECT_EQ(chat.say("k").front(), ">sei monosillabico???...smettila di scrivere cretinate Marco...");
+  EXPECT_EQ(chat.say("k").front(),
+            ">sei monosillabico???...smettila di scrivere cretinate Marco...");
   EXPECT_EQ(chat.engine.state().mood, 28);
 }
 

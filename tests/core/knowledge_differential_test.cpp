@@ -115,8 +115,7 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
       // whose match was said already).
       const bool with_fragment = !random.one_in(4);
       const KnowledgeStore::Match got = fast.search(word, fast_token, with_fragment);
-      const KnowledgeStore::Match expected =
-          reference.search(word, reference_token, with_fragment);
+      const KnowledgeStore::Match expected = reference.search(word, reference_token, with_fragment);
       ASSERT_EQ(got.found, expected.found) << trail;
       ASSERT_EQ(got.fragment, expected.fragment) << trail;
       ASSERT_EQ(fast_token, reference_token) << trail;

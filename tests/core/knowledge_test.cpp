@@ -49,12 +49,8 @@ TEST(HeldLinesTest, AppendedBytesRunOnLikeAReload) {
     const char* loaded;
     const char* appended;
   } cases[] = {
-      {"a . \r\n", "b . \r\n"},
-      {"open", "ed . \r\n"},  // a last line without its line end runs on
-      {"open", "\r\nnew . "},
-      {"open\r", "\nnew"},
-      {"", "x\r\n\r\ny"},
-      {"x", ""},
+      {"a . \r\n", "b . \r\n"}, {"open", "ed . \r\n"},  // a last line without its line end runs on
+      {"open", "\r\nnew . "},   {"open\r", "\nnew"},   {"", "x\r\n\r\ny"}, {"x", ""},
   };
   for (const auto& c : cases) {
     for (auto& store : both_stores()) {
@@ -87,24 +83,24 @@ const SearchCase kSearchCases[] = {
     {"token closed in the next fragment", "Luca gioca a calcio, ama la pizza . \r\n", "calcio", "",
      true, " ama la pizza ", ""},
     {"first word of the knowledge", "gatti neri . \r\n", "gatti", "", true, "gatti neri ", ""},
-    {"hand-written line without blank before its period",
-     "gatti neri . \r\nil mare \xE8 blu.\r\n", "gatti", "", false, "", "blu"},
+    {"hand-written line without blank before its period", "gatti neri . \r\nil mare \xE8 blu.\r\n",
+     "gatti", "", false, "", "blu"},
     {"the carried token opens the first fragment", "gatti neri . \r\nil mare \xE8 blu.\r\n",
      "blublugatti", "blu", true, "blugatti neri ", "blu"},
     {"joined lines", "ciao\r\na tutti . \r\n", "ciaoa", "", true, "ciaoa tutti ", ""},
     {"empty knowledge keeps the token", "", "x", "kept", false, "", "kept"},
     {"first of several matches", "il gatto dorme . \r\nil gatto mangia . \r\n", "gatto", "", true,
      "il gatto dorme ", ""},
-    {"empty word matches the first empty token", "il mare \xE8 blu . \r\nLuca ama la pizza . ",
-     "", "", true, " Luca ama la pizza ", ""},
+    {"empty word matches the first empty token", "il mare \xE8 blu . \r\nLuca ama la pizza . ", "",
+     "", true, " Luca ama la pizza ", ""},
     {"upper-case token compared lower-cased", "\xC8 CHI\xC8 . ", "chi\xE8", "", true,
      "\xC8 CHI\xC8 ", ""},
     {"no blank, comma or period at all", "abc\r\ndef", "abc", "x", false, "", "xabcdef"},
     {"no blank but periods", "ab.cd.", "ab", "", false, "", "abcdabcd"},
     {"no blank but periods, carried token and rest", "ab.cd.ef", "ab", "x", false, "",
      "efxabcdxabcd"},
-    {"blanks only in the carried token, first part", "ab.cd.", "wabcdu", "u v w", true,
-     "u v wab", "wabcd"},
+    {"blanks only in the carried token, first part", "ab.cd.", "wabcdu", "u v w", true, "u v wab",
+     "wabcd"},
     {"blanks only in the carried token, middle part", "ab.cd.", "v", "u v w", true, "u v wab",
      "wabcd"},
     {"carried token with blanks then the first word", "ab cd. ", "wab", "u w", true, "u wab cd",
@@ -174,14 +170,10 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
     const char* appended;
     const char* word;
   } cases[] = {
-      {"", "gatti neri . ", "gatti"},
-      {"abc", "def . ", "abcdef"},
-      {"ab,cd", "ef gh. ", "cdef"},
-      {"ab.cd", "ef gh. ", "ab"},
-      {"ab cd. ef", " gh. ", "ef"},
-      {"il gatto. ", "il gatto dorme. ", "gatto"},
-      {"a b. c", "d e, f", "cd"},
-      {"a b. c", "d e, f", "b"},
+      {"", "gatti neri . ", "gatti"}, {"abc", "def . ", "abcdef"},
+      {"ab,cd", "ef gh. ", "cdef"},   {"ab.cd", "ef gh. ", "ab"},
+      {"ab cd. ef", " gh. ", "ef"},   {"il gatto. ", "il gatto dorme. ", "gatto"},
+      {"a b. c", "d e, f", "cd"},     {"a b. c", "d e, f", "b"},
   };
   for (const auto& c : cases) {
     for (const char* token_before : {"", "t", "t u"}) {

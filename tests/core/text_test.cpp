@@ -8,9 +8,9 @@ namespace {
 TEST(CaseTest, AccentedLettersBothWays) {
   const struct {
     char upper, lower;
-  } pairs[] = {{'A', 'a'}, {'Z', 'z'}, {'\xC0', '\xE0'}, {'\xC8', '\xE8'}, {'\xC9', '\xE9'},
-               {'\xD2', '\xF2'}, {'\xD9', '\xF9'}, {'\x8A', '\x9A'}, {'\x9F', '\xFF'},
-               {'\x8C', '\x9C'}, {'\x8E', '\x9E'}};
+  } pairs[] = {{'A', 'a'},       {'Z', 'z'},       {'\xC0', '\xE0'}, {'\xC8', '\xE8'},
+               {'\xC9', '\xE9'}, {'\xD2', '\xF2'}, {'\xD9', '\xF9'}, {'\x8A', '\x9A'},
+               {'\x9F', '\xFF'}, {'\x8C', '\x9C'}, {'\x8E', '\x9E'}};
   for (const auto& pair : pairs) {
     EXPECT_EQ(to_lower_1252(pair.upper), pair.lower) << int(static_cast<unsigned char>(pair.upper));
     EXPECT_EQ(to_upper_1252(pair.lower), pair.upper) << int(static_cast<unsigned char>(pair.lower));
@@ -35,12 +35,12 @@ TEST(Utf8Test, UnrepresentableAndInvalidBecomeQuestionMarks) {
     const char* utf8;
     const char* cp1252;
   } cases[] = {
-      {"\xE6\x97\xA5", "?"},         // a CJK character
-      {"\xF0\x9F\x98\x80x", "?x"},   // an emoji
-      {"\xC3", "?"},                 // truncated
-      {"\xFFok", "?ok"},             // not a lead byte
-      {"\xC0\xAF", "?"},             // overlong
-      {"\xED\xA0\x80", "?"},         // surrogate
+      {"\xE6\x97\xA5", "?"},        // a CJK character
+      {"\xF0\x9F\x98\x80x", "?x"},  // an emoji
+      {"\xC3", "?"},                // truncated
+      {"\xFFok", "?ok"},            // not a lead byte
+      {"\xC0\xAF", "?"},            // overlong
+      {"\xED\xA0\x80", "?"},        // surrogate
       {"\xE2\x80\x9C\xC3\xB9", "\x93\xF9"},
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_to_cp1252(c.utf8), c.cp1252) << c.utf8;

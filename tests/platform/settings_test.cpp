@@ -65,8 +65,9 @@ TEST(AccessCodeTest, NewCodesAreOneWord) {
   const struct {
     const char* code;
     bool accepted;
-  } cases[] = {{"abc", true},     {"s\xE8gr\xE8to!", true}, {"", false},    {"due parole", false},
-               {"con.punto", false}, {"perch\xE9?", false}, {"a\tb", false}};
+  } cases[] = {{"abc", true},         {"s\xE8gr\xE8to!", true}, {"", false},
+               {"due parole", false}, {"con.punto", false},     {"perch\xE9?", false},
+               {"a\tb", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(AccessCode::check_new_code(c.code).empty(), c.accepted) << c.code;
   }

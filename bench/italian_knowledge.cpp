@@ -98,17 +98,4 @@ void write_italian_knowledge(const std::filesystem::path& path, std::size_t line
   if (!out.flush()) throw std::runtime_error("cannot write " + path.string());
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ilvea-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::system_error(errno, std::generic_category(), "mkdtemp");
-  }
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 }  // namespace ilvea::bench

@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace ilvea::bench {
+
+using testing::TempFolder;
 
 class ItalianLines {
  public:
@@ -30,18 +34,5 @@ class ItalianLines {
 std::string italian_knowledge(std::size_t lines);
 /// Writes a knowledge file of `lines` generated lines, a block at a time.
 void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines);
-
-/// A new empty folder under the system's temporary folder; removed by its destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace ilvea::bench

@@ -10,6 +10,8 @@
 namespace ilvea {
 namespace {
 
+using testing::TempFolder;
+
 std::string contents_of(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -20,6 +20,8 @@
 namespace ilvea {
 namespace {
 
+using testing::TempFolder;
+
 using std::filesystem::path;
 
 void make_fifo(const path& fifo) { ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo; }

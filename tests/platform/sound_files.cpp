@@ -63,17 +63,6 @@ Sound test_sound(char seed, int rate, int channels) {
   return sound;
 }
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ilvea-voice-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a folder like " << pattern;
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
-}
-
 std::string capture_device(const std::filesystem::path& file) {
   return "file:FILE=" + file.string() + ",FORMAT=wav";
 }

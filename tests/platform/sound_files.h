@@ -12,6 +12,8 @@
 #include "platform/settings.h"
 #include "platform/voice.h"
 
+#include "temp_folder.h"
+
 namespace ilvea::testing {
 
 struct Sound {
@@ -32,19 +34,6 @@ Sound read_sound(const std::filesystem::path& file);
 void write_sound(const std::filesystem::path& file, const Sound& sound);
 /// A short mono sound at `rate` whose samples are unique to `seed`.
 Sound test_sound(char seed, int rate = 16000, int channels = 1);
-
-/// A new empty folder, removed with everything in it at the end of its scope.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 /// The ALSA device that writes everything played to `file` (WAV) without a sound card.
 std::string capture_device(const std::filesystem::path& file);

@@ -1,11 +1,14 @@
-// A folder of its own for one test, removed with everything in it afterwards.
+// A folder of its own for one test or benchmark, removed with everything in it
+// afterwards.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
-namespace ilvea {
+namespace ilvea::testing {
 
 class TempFolder {
  public:
@@ -25,8 +28,18 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
 
+  /// Writes a file of the folder, replacing it.
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  /// Reads a file of the folder; empty when it is missing.
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
  private:
   std::filesystem::path path_;
 };
 
-}  // namespace ilvea
+}  // namespace ilvea::testing

@@ -33,5 +33,6 @@ sudo=()
 if ((EUID != 0)); then sudo=(sudo); fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}"
+# With the recommended packages (Qt's platform plugins, WeeChat's and Wine's
+# helpers), as an ordinary install gets them.
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"

@@ -1,6 +1,5 @@
 #include "console/console_host.h"
 
-#include <chrono>
 #include <ctime>
 
 #include "core/text.h"
@@ -17,11 +16,8 @@ namespace ilvea {
 
 ConsoleHost::ConsoleHost(AppFolder folder, AccessCode access_code, std::unique_ptr<Voice> voice,
                          std::unique_ptr<IrcLink> link, std::optional<TimeOfDay> fixed_clock)
-    : folder_(std::move(folder)),
-      access_code_(std::move(access_code)),
-      voice_(std::move(voice)),
-      link_(std::move(link)),
-      fixed_clock_(fixed_clock),
+    : AppHost(std::move(folder), std::move(access_code), std::move(voice), std::move(link),
+              fixed_clock),
       interactive_(ILVEA_ISATTY(1) != 0) {}
 
 void ConsoleHost::transcript_appended(std::string_view text) {
@@ -43,24 +39,6 @@ void ConsoleHost::yield() {
   if (yield_hook_) yield_hook_();
 }
 
-void ConsoleHost::speak(std::string_view sib) { voice_->speak(sib); }
-
-Status ConsoleHost::relay(std::string_view text, RelayKind kind) {
-  return link_->relay(text, kind);
-}
-
-TimeOfDay ConsoleHost::local_time() {
-  if (fixed_clock_) return *fixed_clock_;
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm local{};
-#if defined(_WIN32)
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  return {local.tm_hour, local.tm_min, local.tm_sec};
-}
-
 std::string ConsoleHost::format_time(const TimeOfDay& time) {
   std::tm moment{};
   moment.tm_hour = time.hour;
@@ -69,18 +47,6 @@ std::string ConsoleHost::format_time(const TimeOfDay& time) {
   char text[64];
   const std::size_t size = std::strftime(text, sizeof text, "%X", &moment);
   return utf8_to_cp1252(std::string_view(text, size));
-}
-
-Status ConsoleHost::read_file(AppFile file, std::string* contents) {
-  return folder_.read(file, contents);
-}
-
-Status ConsoleHost::append_file(AppFile file, std::string_view record) {
-  return folder_.append(file, record);
-}
-
-Status ConsoleHost::stamp_file(AppFile file, FileStamp* stamp) {
-  return folder_.stamp(file, stamp);
 }
 
 void ConsoleHost::print_apart(std::FILE* stream, std::string_view text_utf8) {

@@ -9,15 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "core/host.h"
-#include "platform/access_code.h"
-#include "platform/app_folder.h"
-#include "platform/irc_link.h"
-#include "platform/voice.h"
+#include "platform/app_host.h"
 
 namespace ilvea {
 
-class ConsoleHost : public Host {
+class ConsoleHost : public AppHost {
  public:
   /// With `fixed_clock` set, the local clock stands at that time.
   ConsoleHost(AppFolder folder, AccessCode access_code, std::unique_ptr<Voice> voice,
@@ -31,17 +27,10 @@ class ConsoleHost : public Host {
   void transcript_appended(std::string_view text) override;
   void transcript_cleared() override;
   void yield() override;
-  void speak(std::string_view sib) override;
   bool bot_mode() override { return bot_mode_; }
   void set_bot_mode(bool on) override { bot_mode_ = on; }
-  Status relay(std::string_view text, RelayKind kind) override;
   void enable_bot_menu() override {}
-  bool is_access_code(std::string_view line) override { return access_code_.matches(line); }
-  TimeOfDay local_time() override;
   std::string format_time(const TimeOfDay& time) override;
-  Status read_file(AppFile file, std::string* contents) override;
-  Status append_file(AppFile file, std::string_view record) override;
-  Status stamp_file(AppFile file, FileStamp* stamp) override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override {}
@@ -49,11 +38,6 @@ class ConsoleHost : public Host {
  private:
   void print_apart(std::FILE* stream, std::string_view text_utf8);
 
-  AppFolder folder_;
-  AccessCode access_code_;
-  std::unique_ptr<Voice> voice_;
-  std::unique_ptr<IrcLink> link_;
-  std::optional<TimeOfDay> fixed_clock_;
   std::function<void()> yield_hook_;
   bool bot_mode_ = false;
   bool interactive_ = false;

@@ -33,11 +33,8 @@ void showError(QWidget* parent, const QString& text) {
 
 GuiHost::GuiHost(AppFolder folder, AccessCode accessCode, std::unique_ptr<Voice> voice,
                  std::unique_ptr<IrcLink> link, std::optional<TimeOfDay> fixedClock)
-    : m_folder(std::move(folder)),
-      m_accessCode(std::move(accessCode)),
-      m_voice(std::move(voice)),
-      m_link(std::move(link)),
-      m_fixedClock(fixedClock) {}
+    : AppHost(std::move(folder), std::move(accessCode), std::move(voice), std::move(link),
+              fixedClock) {}
 
 GuiHost::~GuiHost() { delete m_options; }
 
@@ -64,25 +61,17 @@ void GuiHost::yield() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void GuiHost::speak(std::string_view sib) { m_voice->speak(sib); }
-
 bool GuiHost::bot_mode() { return options()->botMode(); }
 
 void GuiHost::set_bot_mode(bool on) { options()->setBotMode(on); }
 
 Status GuiHost::relay(std::string_view text, RelayKind kind) {
   options()->setOutgoingText(fromWindows1252(text));
-  return m_link->relay(text, kind);
+  return AppHost::relay(text, kind);
 }
 
 void GuiHost::enable_bot_menu() {
   if (m_window) m_window->enableBotMenu();
-}
-
-TimeOfDay GuiHost::local_time() {
-  if (m_fixedClock) return *m_fixedClock;
-  const QTime now = QTime::currentTime();
-  return {now.hour(), now.minute(), now.second()};
 }
 
 std::string GuiHost::format_time(const TimeOfDay& time) {
@@ -93,16 +82,6 @@ std::string GuiHost::format_time(const TimeOfDay& time) {
       QLocale::system().toString(QTime(time.hour, time.minute, time.second), format.trimmed());
   return utf8_to_cp1252(text.toStdString());
 }
-
-Status GuiHost::read_file(AppFile file, std::string* contents) {
-  return m_folder.read(file, contents);
-}
-
-Status GuiHost::append_file(AppFile file, std::string_view record) {
-  return m_folder.append(file, record);
-}
-
-Status GuiHost::stamp_file(AppFile file, FileStamp* stamp) { return m_folder.stamp(file, stamp); }
 
 void GuiHost::show_message(std::string_view text) {
   showPlainMessage(m_window, fromWindows1252(text));

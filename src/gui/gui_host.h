@@ -8,20 +8,16 @@
 #include <memory>
 #include <optional>
 
-#include "core/host.h"
 #include "gui/form1.h"
 #include "gui/form2.h"
-#include "platform/access_code.h"
-#include "platform/app_folder.h"
-#include "platform/irc_link.h"
-#include "platform/voice.h"
+#include "platform/app_host.h"
 
 namespace ilvea {
 
 /// The application's title on every message box.
 inline constexpr char kAppTitle[] = "Ilvea";
 
-class GuiHost : public QObject, public Host {
+class GuiHost : public QObject, public AppHost {
   Q_OBJECT
 
  public:
@@ -40,17 +36,11 @@ class GuiHost : public QObject, public Host {
   void transcript_appended(std::string_view text) override;
   void transcript_cleared() override;
   void yield() override;
-  void speak(std::string_view sib) override;
   bool bot_mode() override;
   void set_bot_mode(bool on) override;
   Status relay(std::string_view text, RelayKind kind) override;
   void enable_bot_menu() override;
-  bool is_access_code(std::string_view line) override { return m_accessCode.matches(line); }
-  TimeOfDay local_time() override;
   std::string format_time(const TimeOfDay& time) override;
-  Status read_file(AppFile file, std::string* contents) override;
-  Status append_file(AppFile file, std::string_view record) override;
-  Status stamp_file(AppFile file, FileStamp* stamp) override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override;
@@ -60,11 +50,6 @@ class GuiHost : public QObject, public Host {
   void programEnded();
 
  private:
-  AppFolder m_folder;
-  AccessCode m_accessCode;
-  std::unique_ptr<Voice> m_voice;
-  std::unique_ptr<IrcLink> m_link;
-  std::optional<TimeOfDay> m_fixedClock;
   QPointer<Form1> m_window;
   QPointer<Form2> m_options;
 };

@@ -21,8 +21,11 @@ std::string to_lower_1252(std::string_view s);
 /// Converts Windows-1252 bytes to UTF-8. The five bytes that Windows-1252 leaves
 /// undefined map to the C1 control of the same number, so no byte is lost.
 std::string cp1252_to_utf8(std::string_view s);
-/// Converts UTF-8 to Windows-1252. A character that Windows-1252 cannot hold, and
-/// each invalid or truncated sequence, becomes "?".
+/// Converts UTF-8 to Windows-1252. A character that Windows-1252 cannot hold
+/// becomes its nearest plain letter or sign where there is one (Ł → L, ő → o,
+/// ‐ → -), a combining mark joins the letter before it where Windows-1252 holds
+/// the result, and anything else is dropped, as is each invalid or truncated
+/// sequence: nothing becomes a "?" that was not one.
 std::string utf8_to_cp1252(std::string_view s);
 
 }  // namespace ilvea

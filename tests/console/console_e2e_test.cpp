@@ -162,6 +162,41 @@ TEST_F(ConsoleSessionTest, FullDiskConfirmsNothingAndGoesOn) {
   EXPECT_NE(result.err.find("Il nome non \xC3\xA8 stato salvato"), std::string::npos);
 }
 
+// A character that Windows-1252 cannot hold never becomes a "?" that would make
+// a statement a question: the line is learned and answered as the same line
+// with its nearest plain letters, or without the character.
+TEST_F(ConsoleSessionTest, CharactersOutsideWindows1252) {
+  const struct {
+    const char* name;
+    std::string typed, plain, question;
+  } cases[] = {
+      {"emoji", "il cielo \xC3\xA8 blu \xF0\x9F\x98\x80", "il cielo \xC3\xA8 blu ", "cielo?"},
+      {"letters", "\xC5\x81uk\xC3\xA1s \xC3\xA8 di B\xC5\x91ny", "Luk\xC3\xA1s \xC3\xA8 di Bony",
+       "Bony?"},
+      {"dashes", "il cielo \xE2\x80\x90 blu \xC3\xA8 grigio", "il cielo - blu \xC3\xA8 grigio",
+       "grigio?"},
+      {"lone continuation byte", "il mare \x80\xC3\xA8 verde", "il mare \xC3\xA8 verde", "mare?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& question = c.question;
+    TempFolder plain_folder;
+    folder.write("replicante.txt", "");
+    plain_folder.write("replicante.txt", "");
+    const ConsoleRun typed = run(c.typed + "\n" + question + "\n");
+    const ConsoleRun plain =
+        run_console({"--dir", plain_folder.path().string(), "--clock", "10:30:00"},
+                    c.plain + "\n" + question + "\n", {"LC_ALL=C.UTF-8"});
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_NE(typed.out.find("ho capito"), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.out.find("non lo so"), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.out.substr(typed.out.find(question)),
+              plain.out.substr(plain.out.find(question)));
+    EXPECT_EQ(folder.read("replicante.txt"), plain_folder.read("replicante.txt"));
+    EXPECT_NE(folder.read("replicante.txt"), "");
+  }
+}
+
 TEST_F(ConsoleSessionTest, ArbitraryBytesInTheKnowledgeFile) {
   std::string bytes;
   unsigned state = 12345;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace ilvea {
 namespace {
 
@@ -30,20 +32,63 @@ TEST(Utf8Test, RoundTripOfEveryByte) {
   EXPECT_EQ(cp1252_to_utf8("\xE8\x80"), "\xC3\xA8\xE2\x82\xAC");
 }
 
-TEST(Utf8Test, UnrepresentableAndInvalidBecomeQuestionMarks) {
+TEST(Utf8Test, UnrepresentableBecomeTheirNearestLetterOrNothing) {
   const struct {
     const char* utf8;
     const char* cp1252;
   } cases[] = {
-      {"\xE6\x97\xA5", "?"},        // a CJK character
-      {"\xF0\x9F\x98\x80x", "?x"},  // an emoji
-      {"\xC3", "?"},                // truncated
-      {"\xFFok", "?ok"},            // not a lead byte
-      {"\xC0\xAF", "?"},            // overlong
-      {"\xED\xA0\x80", "?"},        // surrogate
-      {"\xE2\x80\x9C\xC3\xB9", "\x93\xF9"},
+      {"\xE6\x97\xA5", ""},                    // a CJK character
+      {"blu \xF0\x9F\x98\x80", "blu "},        // an emoji
+      {"\xF0\x9F\x91\x8D\xEF\xB8\x8F!", "!"},  // an emoji and its variation selector
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       "L\xF3"
+       "dz"},                                    // Łódź
+      {"\xC5\x91r \xC8\x99i", "or si"},          // ő, ș
+      {"\xE1\xBA\xA5\xE1\xBB\x87", "\xE2\xEA"},  // ấ, ệ keep the mark Windows-1252 has
+      {"\xC4\xB3s", "ijs"},                      // a ligature of two letters
+      {"a\xE2\x80\x90"
+       "b\xE2\x88\x92"
+       "c",
+       "a-b-c"},                                                       // a hyphen, a minus sign
+      {"\xE2\x80\x95\xE2\x80\x9B\xE2\x80\x9F", "\x97\x91\x93"},        // a bar, reversed quotes
+      {"\xE2\x80\x9C\xC3\xB9\xE2\x80\x9D", "\x93\xF9\x94"},            // quotes that it holds
+      {"e\xCC\x80 u\xCC\x88\xCC\x81 \xCF\x80\xCC\x81", "\xE8 \xFC "},  // combining marks
+      {"\xEF\xBC\xA1\xEF\xBD\x82", "Ab"},                              // full-width letters
+      {"\xC3", ""},                                                    // truncated
+      {"\xE2\x82x", "x"},                                              // truncated before a letter
+      {"\x80ok", "ok"},                                                // a lone continuation byte
+      {"\xFFok", "ok"},                                                // not a lead byte
+      {"\xC0\xAF", ""},                                                // overlong
+      {"\xED\xA0\x80", ""},                                            // surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(utf8_to_cp1252(c.utf8), c.cp1252) << c.utf8;
+}
+
+// Only a question mark makes a "?", so an unknown character never turns a line
+// into a question.
+TEST(Utf8Test, NoCodePointBecomesAQuestionMark) {
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+    std::string utf8;
+    if (cp < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    } else if (cp < 0x10000) {
+      utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (cp & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+    }
+    const std::string cp1252 = utf8_to_cp1252(utf8);
+    const bool question = (cp >= 0x2047 && cp <= 0x2049) || cp == 0xFF1F;  // ⁇ ⁈ ⁉ ？
+    ASSERT_EQ(cp1252.find('?') != std::string::npos, question)
+        << std::hex << static_cast<std::uint32_t>(cp);
+    ASSERT_LE(cp1252.size(), 2u) << std::hex << static_cast<std::uint32_t>(cp);
+    // What it becomes is Windows-1252 text that reads back as itself.
+    ASSERT_EQ(utf8_to_cp1252(cp1252_to_utf8(cp1252)), cp1252)
+        << std::hex << static_cast<std::uint32_t>(cp);
+  }
 }
 
 }  // namespace

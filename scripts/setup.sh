@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Ilvea needs, skipping those already there.
-#   scripts/setup.sh run    what building and running the program needs
-#   scripts/setup.sh test   that, and everything the tests use
+#   scripts/setup.sh run      what building and running the program needs
+#   scripts/setup.sh package  that, and what making the Debian package needs
+#   scripts/setup.sh test     all that, and everything the tests use
 set -euo pipefail
 
 run_packages=(
@@ -10,16 +11,21 @@ run_packages=(
   libsndfile1-dev libasound2-dev
   fonts-urw-base35 fonts-dancingscript fonts-dejavu-core
 )
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth imagemagick espeak-ng sox xdotool x11-utils twm
   ngircd weechat-headless weechat-plugins python3
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
+  lintian desktop-file-utils appstream librsvg2-bin
 )
 
 packages=("${run_packages[@]}")
-if [[ "${1:-run}" == "test" ]]; then packages+=("${test_packages[@]}"); fi
+case "${1:-run}" in
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

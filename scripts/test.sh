@@ -11,6 +11,9 @@ cmake --preset default -DILVEA_BUILD_TESTS=ON
 cmake --build --preset default -j "$jobs"
 ctest --preset default -j "$jobs"
 
+# scripts/run.sh picks the window or, where no display opens, the terminal.
+tests/scripts/run_test.sh
+
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

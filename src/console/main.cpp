@@ -117,9 +117,18 @@ int main(int argc, char** argv) {
   if (!loaded.ok()) {
     std::fprintf(stderr, "ilvea: %s\n", ilvea::cp1252_to_utf8(loaded.message()).c_str());
   }
-  ilvea::ConsoleHost host(
-      ilvea::AppFolder(options.folder), ilvea::AccessCode::from_folder(options.folder),
-      ilvea::make_voice(options.folder, settings), ilvea::make_irc_link(settings), options.clock);
+  // Settings that cannot be read may hold a code of the user's own: then no
+  // code unlocks the bot menu, rather than the public default.
+  std::string code_problem;
+  ilvea::AccessCode access_code = loaded.ok()
+                                      ? ilvea::AccessCode::from_settings(settings, &code_problem)
+                                      : ilvea::AccessCode::locked();
+  if (!code_problem.empty()) {
+    std::fprintf(stderr, "ilvea: %s\n", ilvea::cp1252_to_utf8(code_problem).c_str());
+  }
+  ilvea::ConsoleHost host(ilvea::AppFolder(options.folder), std::move(access_code),
+                          ilvea::make_voice(options.folder, settings),
+                          ilvea::make_irc_link(settings), options.clock);
   ilvea::Engine engine(host);
   ilvea::ConsoleSession session(engine, host, !options.clock.has_value());
 

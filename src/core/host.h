@@ -34,6 +34,8 @@ enum class RelayKind {
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t modified = 0;  // the modification time, in the platform's ticks
+  std::int64_t changed = 0;   // the change time (POSIX) or the last change (Windows)
+  std::uint64_t file_id = 0;  // the inode, or the file index on Windows
   bool operator==(const FileStamp&) const = default;
 };
 

@@ -62,7 +62,14 @@ int main(int argc, char** argv) {
   const ilvea::Status loaded = ilvea::Settings::load(ilvea::Settings::file_in(folder), &settings);
   if (!loaded.ok()) ilvea::showError(nullptr, fromWindows1252(loaded.message()));
 
-  ilvea::GuiHost host(ilvea::AppFolder(folder), ilvea::AccessCode::from_folder(folder),
+  // Settings that cannot be read may hold a code of the user's own: then no
+  // code unlocks the bot menu, rather than the public default.
+  std::string codeProblem;
+  ilvea::AccessCode accessCode = loaded.ok()
+                                     ? ilvea::AccessCode::from_settings(settings, &codeProblem)
+                                     : ilvea::AccessCode::locked();
+  if (!codeProblem.empty()) ilvea::showError(nullptr, fromWindows1252(codeProblem));
+  ilvea::GuiHost host(ilvea::AppFolder(folder), std::move(accessCode),
                       ilvea::make_voice(folder, settings), ilvea::make_irc_link(settings), clock);
   ilvea::Engine engine(host);
   ilvea::Form1 window(engine, host);

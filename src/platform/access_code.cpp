@@ -2,74 +2,134 @@
 
 #include <algorithm>
 
-#include "platform/app_folder.h"
+#include "core/access_code_rules.h"
 #include "platform/password_hash.h"
 #include "platform/settings.h"
 
 namespace ilvea {
 namespace {
 
-constexpr std::size_t kRemembered = 8;
-constexpr std::size_t kLongestCode = 128;
+// Wrong candidates remembered; one more forgets the oldest.
+constexpr std::size_t kRemembered = 64;
+// The longest delay is 2^kLongestDelayStep seconds.
+constexpr int kLongestDelayStep = 10;
 
-bool could_be_code(std::string_view line) {
-  if (line.empty() || line.size() > kLongestCode) return false;
-  return std::none_of(line.begin(), line.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return c == ' ' || c == '.' || c == '?' || b < 0x20 || b == 0x7F;
-  });
+// What is wrong with settings that should hold the code, or nothing.
+std::string settings_problem(const Settings& settings) {
+  if (std::string damage = settings.damage(); !damage.empty()) return damage;
+  if (std::optional<std::string> other = settings.spelled_otherwise(AccessCode::kSettingName)) {
+    return *other + ": i nomi si scrivono \"[bot]\" e \"access_code\", in minuscolo";
+  }
+  return {};
 }
 
 }  // namespace
 
-AccessCode::AccessCode(std::string stored_hash) : stored_hash_(std::move(stored_hash)) {}
+AccessCode::AccessCode() : AccessCode(Kind::kDefault, {}) {}
 
-const char* AccessCode::default_hash() {
-  // The hash of the default code, 52907418.
-  return "pbkdf2-sha256$25000$rF3gQxU63fXL/"
-         "9VUMNDCDA==$bK3BCHp28iEtB1CrP1nAlzZf585RRxyUK5iFeVKxc1E=";
+AccessCode::AccessCode(std::string stored_hash)
+    : AccessCode(Kind::kStored, std::move(stored_hash)) {
+  if (!stored_hash_problem(stored_hash_).empty()) kind_ = Kind::kLocked;
 }
 
-AccessCode AccessCode::from_folder(const std::filesystem::path& folder) {
+AccessCode::AccessCode(Kind kind, std::string stored_hash)
+    : kind_(kind), stored_hash_(std::move(stored_hash)) {
+  // Without a random key the digests are merely unkeyed: they still tell
+  // candidates apart.
+  if (!random_bytes(digest_key_.data(), digest_key_.size())) digest_key_.fill(0);
+}
+
+AccessCode AccessCode::locked() { return AccessCode(Kind::kLocked, {}); }
+
+AccessCode AccessCode::from_settings(const Settings& settings, std::string* problem) {
+  problem->clear();
+  const std::string damage = settings_problem(settings);
+  if (!damage.empty()) {
+    *problem = "nessun codice sblocca il menu mIRCBot: " + damage;
+    return locked();
+  }
+  const std::optional<std::string> stored = settings.get(kSettingName);
+  if (!stored) return AccessCode();
+  if (const std::string wrong = stored_hash_problem(*stored); !wrong.empty()) {
+    *problem = "nessun codice sblocca il menu mIRCBot: il codice salvato in ilvea.ini " + wrong;
+    return locked();
+  }
+  if (is_older_form(*stored)) {
+    *problem =
+        "il codice di accesso \xE8 salvato in una forma vecchia e pi\xF9 debole: salvalo di nuovo "
+        "con --set-access-code";
+  }
+  return AccessCode(*stored);
+}
+
+AccessCode AccessCode::from_folder(const std::filesystem::path& folder, std::string* problem) {
   Settings settings;
   // Settings that cannot be read may hold a code of the user's own: then no
   // code unlocks the bot menu, rather than the public default.
-  if (!Settings::load(Settings::file_in(folder), &settings).ok()) return AccessCode("");
-  if (auto stored = settings.get(kSettingName)) return AccessCode(*stored);
-  return AccessCode(default_hash());
+  if (Status status = Settings::load(Settings::file_in(folder), &settings); !status.ok()) {
+    *problem = "nessun codice sblocca il menu mIRCBot: " + status.message();
+    return locked();
+  }
+  return from_settings(settings, problem);
 }
 
 std::string AccessCode::check_new_code(std::string_view code) {
-  if (code.empty()) return "il codice di accesso non pu\xF2 essere vuoto";
-  if (code.size() > kLongestCode) return "il codice di accesso \xE8 troppo lungo";
-  if (!could_be_code(code)) {
-    return "il codice di accesso \xE8 una sola parola: niente spazi, punti, \"?\" o caratteri di "
-           "controllo";
-  }
-  return {};
+  return access_code_rule_problem(code);
 }
 
 Status AccessCode::store(const std::filesystem::path& folder, std::string_view code) {
   const std::string problem = check_new_code(code);
   if (!problem.empty()) return Status::IoError(problem);
-  const std::optional<std::string> hash = hash_password(code);
-  if (!hash) return Status::IoError("impossibile calcolare l'hash del codice di accesso");
   const std::filesystem::path file = Settings::file_in(folder);
   Settings settings;
   if (Status status = Settings::load(file, &settings); !status.ok()) return status;
+  // A code stored into damaged settings would unlock nothing either.
+  if (const std::string damage = settings_problem(settings); !damage.empty()) {
+    return Status::IoError("correggi prima le impostazioni: " + damage);
+  }
+  const std::optional<std::string> hash = hash_password(code);
+  if (!hash) return Status::IoError("impossibile calcolare l'hash del codice di accesso");
   settings.set(kSettingName, *hash);
   return settings.save(file);
 }
 
-bool AccessCode::matches(std::string_view line) {
-  if (!could_be_code(line)) return false;
-  for (const auto& [text, verdict] : recent_) {
-    if (text == line) return verdict;
+bool AccessCode::verify(std::string_view line) const {
+  switch (kind_) {
+    case Kind::kDefault:
+      return line == kDefaultCode;
+    case Kind::kStored:
+      return verify_password(line, stored_hash_);
+    case Kind::kLocked:
+      break;
   }
-  const bool verdict = verify_password(line, stored_hash_);
-  if (recent_.size() == kRemembered) recent_.erase(recent_.begin());
-  recent_.emplace_back(line, verdict);
-  return verdict;
+  return false;
+}
+
+std::optional<AccessCode::Digest> AccessCode::digest(std::string_view line) const {
+  Digest digest{};
+  const std::string_view key(reinterpret_cast<const char*>(digest_key_.data()), digest_key_.size());
+  if (!pbkdf2_sha256(line, key, 1, digest.data(), digest.size())) return std::nullopt;
+  return digest;
+}
+
+bool AccessCode::matches(std::string_view line) {
+  if (kind_ == Kind::kLocked || !could_be_access_code(line)) return false;
+  const std::optional<Digest> seen = digest(line);
+  if (seen && std::find(wrong_.begin(), wrong_.end(), *seen) != wrong_.end()) return false;
+  if (wrong_in_a_row_ >= kFreeTries && clock_() < next_try_) return false;
+  if (verify(line)) {
+    wrong_in_a_row_ = 0;
+    return true;
+  }
+  if (seen) {
+    if (wrong_.size() == kRemembered) wrong_.pop_front();
+    wrong_.push_back(*seen);
+  }
+  if (++wrong_in_a_row_ >= kFreeTries) {
+    const int step = std::min(wrong_in_a_row_ - kFreeTries, kLongestDelayStep);
+    next_try_ = clock_() + std::chrono::seconds(std::int64_t{1} << step);
+  }
+  return false;
 }
 
 }  // namespace ilvea

@@ -20,18 +20,6 @@ std::string AppFolder::describe(AppFile file) const {
   return std::string("\"") + file_name(file) + "\" nella cartella \"" + path_text(folder_) + "\"";
 }
 
-Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
-  const std::filesystem::path path = path_of(file);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return Status::IoError(path_text(path) + ": " + error.message());
-  const std::filesystem::file_time_type modified = std::filesystem::last_write_time(path, error);
-  if (error) return Status::IoError(path_text(path) + ": " + error.message());
-  stamp->size = size;
-  stamp->modified = static_cast<std::int64_t>(modified.time_since_epoch().count());
-  return Status::Ok();
-}
-
 std::string path_text(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return utf8_to_cp1252(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));

@@ -1,9 +1,14 @@
 // The application folder and its three text files.
 //
 // Each file is opened, used and closed within one call. An append writes the
-// whole record with one write call and flushes it to disk before returning, so
-// what the engine then confirms is stored; on failure the file is cut back to
-// its former length, so it never holds part of a record.
+// whole record and flushes it to disk before returning, so what the engine then
+// confirms is stored. It holds an exclusive advisory lock on the file while it
+// writes, flushes and maybe cuts back, so appends of several processes never
+// mix; on failure the file is cut back by the bytes this append added (a file
+// that this append created is removed), so it never holds part of a record and
+// loses nothing another process confirmed. Appends go only to regular files:
+// a symbolic link, a device or a pipe in the folder is refused. Files are
+// created readable and writable by their owner only.
 #pragma once
 
 #include <filesystem>
@@ -33,12 +38,17 @@ class AppFolder {
   Status read(AppFile file, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;
-  /// Reads the file's size and modification time.
+  /// Reads the file's size, modification and change times and its inode.
   Status stamp(AppFile file, FileStamp* stamp) const;
 
  private:
   std::filesystem::path folder_;
 };
+
+/// Replaces the whole of `file` with `text`: written to a new file beside it
+/// (readable by its owner only), flushed to disk and renamed over it, so a
+/// failure never leaves it half written.
+Status replace_file(const std::filesystem::path& file, std::string_view text);
 
 /// The folder that holds the running program.
 std::filesystem::path program_folder();

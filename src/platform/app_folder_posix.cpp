@@ -1,10 +1,13 @@
 // The application folder on POSIX systems.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 
 #include "platform/app_folder.h"
 
@@ -13,6 +16,56 @@ namespace {
 
 Status posix_error(std::string context, int error) {
   return Status::IoError(std::move(context) + ": " + std::strerror(error));
+}
+
+// A write past the file size limit fails with EFBIG, as any failed write,
+// instead of ending the program by SIGXFSZ halfway through a record.
+void ignore_file_size_signal() {
+  static const bool ignored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
+  (void)ignored;
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now; returns the error of the close, 0 when it succeeded.
+  int close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens the file for an append: never through a symbolic link, never blocking
+// on a pipe. `created` tells whether this call made the file.
+int open_for_append(const char* path, bool* created) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  for (;;) {
+    int fd = ::open(path, kFlags);
+    if (fd >= 0 || errno != ENOENT) {
+      *created = false;
+      return fd;
+    }
+    fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0 || errno != EEXIST) {
+      *created = fd >= 0;
+      return fd;
+    }
+    // Another process made it in between: open that one.
+  }
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -27,16 +80,15 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     }
     return posix_error("impossibile aprire " + describe(file), error);
   }
+  Descriptor descriptor(fd);
   contents->clear();
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(fd);
     return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
   }
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     // A device or pipe in place of the file (/dev/full, /dev/zero) would never
     // end, or block: it holds no text.
-    ::close(fd);
     return Status::Ok();
   }
   contents->reserve(static_cast<std::size_t>(info.st_size));
@@ -46,28 +98,49 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return posix_error("impossibile leggere " + describe(file), error);
+      return posix_error("impossibile leggere " + describe(file), errno);
     }
     contents->append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return Status::Ok();
 }
 
 Status AppFolder::append(AppFile file, std::string_view record) const {
-  // Opened without blocking, so that a pipe with no reader fails (ENXIO)
-  // instead of hanging; the writes then block as usual.
-  const int fd =
-      ::open(path_of(file).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  if (fd < 0) {
-    return posix_error("impossibile aprire in scrittura " + describe(file), errno);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ignore_file_size_signal();
+  const std::string path = path_of(file).string();
+  const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   int error = 0;
+  bool created = false;
+  std::optional<Descriptor> descriptor;
+  struct stat info {};
+  for (;;) {
+    const int fd = open_for_append(path.c_str(), &created);
+    if (fd < 0) {
+      error = errno;
+      if (error == ELOOP) return Status::IoError(refused + "\xE8 un collegamento simbolico");
+      // A pipe with no reader.
+      if (error == ENXIO) return Status::IoError(refused + "non \xE8 un file regolare");
+      return posix_error("impossibile aprire in scrittura " + describe(file), error);
+    }
+    descriptor.emplace(fd);
+    if (::fstat(fd, &info) != 0)
+      return posix_error("impossibile scrivere " + describe(file), errno);
+    if (!S_ISREG(info.st_mode)) return Status::IoError(refused + "non \xE8 un file regolare");
+    // Appends of other processes wait while this one writes, syncs and maybe
+    // cuts back, so a cut-back removes only this record's bytes.
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) return posix_error("impossibile scrivere " + describe(file), errno);
+    }
+    // The file may have been removed or replaced while this call waited (a
+    // writer that had just made it failed and removed it): then start again on
+    // the file now at the path.
+    struct stat now {};
+    if (::fstat(fd, &info) == 0 && ::lstat(path.c_str(), &now) == 0 && same_file(info, now)) break;
+    descriptor.reset();
+  }
+  const int fd = descriptor->get();
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const off_t former = info.st_size;
   std::size_t written = 0;
   while (written < record.size()) {
     const ssize_t n = ::write(fd, record.data() + written, record.size() - written);
@@ -78,16 +151,68 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     }
     written += static_cast<std::size_t>(n);
   }
-  // Devices and pipes cannot be synced (EINVAL); what they took is theirs.
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-  if (error != 0 && regular) {
-    // Drop a partial record, so the file keeps exactly what it held before.
-    if (::ftruncate(fd, info.st_size) != 0) {
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error != 0) {
+    if (created) {
+      // The file did not exist before this call: it goes again.
+      ::unlink(path.c_str());
+    } else if (::ftruncate(fd, former) != 0) {
       // Nothing more can be done; the error below still reaches the user.
     }
   }
-  if (::close(fd) != 0 && error == 0) error = errno;
+  // Closing releases the lock.
+  const int closed = descriptor->close();
+  if (error == 0) error = closed;
   if (error != 0) return posix_error("impossibile scrivere " + describe(file), error);
+  return Status::Ok();
+}
+
+Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
+  const std::filesystem::path path = path_of(file);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return posix_error(path_text(path), errno);
+  stamp->size = static_cast<std::uint64_t>(info.st_size);
+  stamp->modified =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  stamp->changed =
+      static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+  stamp->file_id = static_cast<std::uint64_t>(info.st_ino);
+  return Status::Ok();
+}
+
+Status replace_file(const std::filesystem::path& file, std::string_view text) {
+  std::filesystem::path temporary = file;
+  temporary += ".new";
+  const std::string name = path_text(temporary);
+  // A leftover of a failed run, or a link planted there, goes first: the new
+  // file is always made here, by this call.
+  ::unlink(temporary.c_str());
+  Descriptor descriptor(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (descriptor.get() < 0) return posix_error("impossibile creare \"" + name + "\"", errno);
+  ignore_file_size_signal();
+  int error = 0;
+  std::size_t written = 0;
+  while (written < text.size() && error == 0) {
+    const ssize_t n = ::write(descriptor.get(), text.data() + written, text.size() - written);
+    if (n >= 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && ::fsync(descriptor.get()) != 0) error = errno;
+  const int closed = descriptor.close();
+  if (error == 0) error = closed;
+  if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return posix_error("impossibile scrivere \"" + path_text(file) + "\"", error);
+  }
+  // The rename itself is on disk once the folder is synced.
+  Descriptor folder(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
   return Status::Ok();
 }
 

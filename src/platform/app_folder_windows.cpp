@@ -72,39 +72,147 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   return Status::Ok();
 }
 
+namespace {
+
+// Exclusive lock on the whole file, waiting for other appends to finish.
+bool lock_whole(HANDLE handle) {
+  OVERLAPPED at{};
+  return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &at) != 0;
+}
+
+bool delete_pending(HANDLE handle) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
+}
+
+// Marks an open file to go when its last handle closes.
+void delete_on_close(HANDLE handle) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+}  // namespace
+
 Status AppFolder::append(AppFile file, std::string_view record) const {
-  // Nobody else may write while the record goes in, so the cut-back below
-  // removes only what this call wrote.
-  Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.ok()) {
-    return windows_error("impossibile aprire in scrittura " + describe(file), GetLastError());
-  }
-  LARGE_INTEGER former{};
-  const LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(handle.get(), zero, &former, FILE_END)) {
-    return windows_error("impossibile scrivere " + describe(file), GetLastError());
-  }
-  DWORD error = 0;
-  if (record.size() > MAXDWORD) {
-    error = ERROR_FILE_TOO_LARGE;
-  } else {
-    DWORD written = 0;
-    if (!WriteFile(handle.get(), record.data(), static_cast<DWORD>(record.size()), &written,
-                   nullptr)) {
+  const std::string refused = "impossibile scrivere " + describe(file) + ": ";
+  for (;;) {
+    // Others may read and append meanwhile; the lock below orders the appends.
+    // A reparse point (a symbolic link, a junction) is opened as itself, and
+    // refused below.
+    Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_WRITE | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
+    if (!handle.ok()) {
+      return windows_error("impossibile aprire in scrittura " + describe(file), GetLastError());
+    }
+    const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle.get(), &info)) {
+      return windows_error("impossibile scrivere " + describe(file), GetLastError());
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      return Status::IoError(refused + "\xE8 un collegamento simbolico");
+    }
+    if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Status::IoError(refused + "non \xE8 un file regolare");
+    }
+    if (!lock_whole(handle.get())) {
+      return windows_error("impossibile scrivere " + describe(file), GetLastError());
+    }
+    // A writer that had just made the file failed and removed it while this
+    // call waited: start again on the file now at the path.
+    if (delete_pending(handle.get())) continue;
+
+    LARGE_INTEGER former{};
+    const LARGE_INTEGER zero{};
+    DWORD error = 0;
+    if (!SetFilePointerEx(handle.get(), zero, &former, FILE_END)) {
       error = GetLastError();
-    } else if (written != record.size()) {
+    } else if (record.size() > MAXDWORD) {
+      error = ERROR_FILE_TOO_LARGE;
+    } else {
+      DWORD written = 0;
+      if (!WriteFile(handle.get(), record.data(), static_cast<DWORD>(record.size()), &written,
+                     nullptr)) {
+        error = GetLastError();
+      } else if (written != record.size()) {
+        error = ERROR_DISK_FULL;
+      } else if (!FlushFileBuffers(handle.get())) {
+        error = GetLastError();
+      }
+    }
+    if (error != 0) {
+      if (created) {
+        // The file did not exist before this call: it goes again.
+        delete_on_close(handle.get());
+      } else if (SetFilePointerEx(handle.get(), former, nullptr, FILE_BEGIN)) {
+        // Drop a partial record: the file keeps exactly what it held before.
+        SetEndOfFile(handle.get());
+      }
+    }
+    // Closing releases the lock.
+    if (!handle.close() && error == 0) error = GetLastError();
+    if (error != 0) return windows_error("impossibile scrivere " + describe(file), error);
+    return Status::Ok();
+  }
+}
+
+Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
+  const std::filesystem::path path = path_of(file);
+  Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle.ok()) return windows_error(path_text(path), GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(handle.get(), &info) ||
+      !GetFileInformationByHandleEx(handle.get(), FileBasicInfo, &basic, sizeof basic)) {
+    return windows_error(path_text(path), GetLastError());
+  }
+  stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp->modified = basic.LastWriteTime.QuadPart;
+  stamp->changed = basic.ChangeTime.QuadPart;
+  stamp->file_id = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return Status::Ok();
+}
+
+Status replace_file(const std::filesystem::path& file, std::string_view text) {
+  std::filesystem::path temporary = file;
+  temporary += ".new";
+  DWORD error = 0;
+  {
+    // A new file, made here by this call; what a leftover held goes.
+    DeleteFileW(temporary.c_str());
+    Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.ok()) {
+      return windows_error("impossibile creare \"" + path_text(temporary) + "\"", GetLastError());
+    }
+    DWORD written = 0;
+    if (text.size() > MAXDWORD) {
+      error = ERROR_FILE_TOO_LARGE;
+    } else if (!WriteFile(handle.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                          nullptr)) {
+      error = GetLastError();
+    } else if (written != text.size()) {
       error = ERROR_DISK_FULL;
     } else if (!FlushFileBuffers(handle.get())) {
       error = GetLastError();
     }
+    if (!handle.close() && error == 0) error = GetLastError();
+  }
+  if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
   }
   if (error != 0) {
-    // Drop a partial record, so the file keeps exactly what it held before.
-    if (SetFilePointerEx(handle.get(), former, nullptr, FILE_BEGIN)) SetEndOfFile(handle.get());
+    DeleteFileW(temporary.c_str());
+    return windows_error("impossibile scrivere \"" + path_text(file) + "\"", error);
   }
-  if (!handle.close() && error == 0) error = GetLastError();
-  if (error != 0) return windows_error("impossibile scrivere " + describe(file), error);
   return Status::Ok();
 }
 

@@ -1,4 +1,4 @@
-// Password hashing primitives from Windows' CNG (bcrypt.dll).
+// Password hashing primitives from Windows' CNG (bcrypt.dll) and the system.
 #include <windows.h>
 // windows.h first: bcrypt.h needs its types.
 #include <bcrypt.h>
@@ -25,6 +25,14 @@ bool pbkdf2_sha256(std::string_view secret, std::string_view salt, unsigned iter
   BCryptCloseAlgorithmProvider(algorithm, 0);
   return BCRYPT_SUCCESS(status);
 }
+
+// No Argon2id on Windows: Debian packages no libsodium for mingw-w64, and CNG
+// has none. New hashes there are PBKDF2.
+bool argon2id_available() { return false; }
+std::optional<std::string> argon2id_hash(std::string_view) { return std::nullopt; }
+bool argon2id_verify(std::string_view, const std::string&) { return false; }
+
+void wipe(void* data, std::size_t size) { SecureZeroMemory(data, size); }
 
 bool random_bytes(unsigned char* out, std::size_t size) {
   return size <= ULONG_MAX && BCRYPT_SUCCESS(BCryptGenRandom(nullptr, out, static_cast<ULONG>(size),

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -14,6 +15,28 @@ std::string_view trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(" \t\r");
   return s.substr(first, last - first + 1);
+}
+
+bool is_name(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-';
+  });
+}
+
+bool has_control_character(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+  });
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
 }
 
 void split_name(std::string_view name, std::string* section, std::string* key) {
@@ -41,15 +64,28 @@ Settings Settings::parse(std::string_view text) {
 
     Line line{std::string(raw), section, {}, {}};
     const std::string_view content = trim(raw);
-    if (content.size() >= 2 && content.front() == '[' && content.back() == ']') {
-      section = std::string(trim(content.substr(1, content.size() - 2)));
+    bool understood = !has_control_character(raw);
+    if (content.empty() || content.front() == ';' || content.front() == '#') {
+      // A blank line or a comment.
+    } else if (content.front() == '[') {
+      const std::string_view name =
+          content.back() == ']' ? trim(content.substr(1, content.size() - 2)) : std::string_view();
+      understood = understood && is_name(name);
+      section = std::string(name);
       line.section = section;
-    } else if (!content.empty() && content.front() != ';' && content.front() != '#') {
-      const auto equals = content.find('=');
-      if (equals != std::string_view::npos) {
-        line.key = std::string(trim(content.substr(0, equals)));
+    } else if (const auto equals = content.find('='); equals != std::string_view::npos) {
+      const std::string_view key = trim(content.substr(0, equals));
+      understood = understood && is_name(key);
+      if (understood) {
+        line.key = std::string(key);
         line.value = std::string(trim(content.substr(equals + 1)));
       }
+    } else {
+      understood = false;
+    }
+    if (!understood && settings.damage_.empty()) {
+      settings.damage_ = "la riga " + std::to_string(settings.lines_.size() + 1) +
+                         " di ilvea.ini non \xE8 un'impostazione";
     }
     settings.lines_.push_back(std::move(line));
   }
@@ -83,6 +119,19 @@ std::optional<std::string> Settings::get(std::string_view name) const {
     if (!line.key.empty() && line.section == section && line.key == key) value = line.value;
   }
   return value;
+}
+
+std::optional<std::string> Settings::spelled_otherwise(std::string_view name) const {
+  std::string section, key;
+  split_name(name, &section, &key);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    if (line.key.empty() || lower_ascii(line.key) != lower_ascii(key)) continue;
+    if (line.section == section && line.key == key) continue;
+    return "la riga " + std::to_string(i + 1) + " di ilvea.ini scrive \"" + line.key +
+           "\" nella sezione \"[" + line.section + "]\"";
+  }
+  return std::nullopt;
 }
 
 void Settings::set(std::string_view name, std::string_view value) {
@@ -125,22 +174,9 @@ std::string Settings::text() const {
 }
 
 Status Settings::save(const std::filesystem::path& file) const {
-  std::filesystem::path temporary = file;
-  temporary += ".new";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text();
-    out.flush();
-    if (!out) {
-      return Status::IoError("impossibile scrivere le impostazioni \"" + path_text(temporary) +
-                             "\"");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return Status::IoError("impossibile sostituire le impostazioni \"" + path_text(file) + "\"");
+  Status status = replace_file(file, text());
+  if (!status.ok()) {
+    return Status::IoError("impossibile salvare le impostazioni: " + status.message());
   }
   return Status::Ok();
 }

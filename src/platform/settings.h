@@ -1,8 +1,10 @@
 // ilvea.ini: the program's settings, in the application folder.
 //
 // A plain INI file: "[section]" headers, "key = value" lines, comments that begin
-// with ";" or "#". Keys are read as "section.key". Unknown keys are kept when the
-// file is written again.
+// with ";" or "#", blank lines. Section and key names are letters, digits, "_"
+// and "-", matched as written; keys are read as "section.key". Unknown keys
+// are kept when the file is written again. A file with any other line is
+// damaged: its settings are still read, and damage() says where.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +29,12 @@ class Settings {
   /// Parses the text of a settings file.
   static Settings parse(std::string_view text);
 
+  /// Empty when every line is understood; else which line is not (Windows-1252).
+  const std::string& damage() const { return damage_; }
+  /// Where a key that differs from "section.key" only in case, or the same key
+  /// under another section, is written (Windows-1252), if anywhere.
+  std::optional<std::string> spelled_otherwise(std::string_view name) const;
+
   /// The value of "section.key", if set.
   std::optional<std::string> get(std::string_view name) const;
   /// Sets "section.key", adding the section where it is missing.
@@ -34,8 +42,9 @@ class Settings {
 
   /// The file's text, with the changes made.
   std::string text() const;
-  /// Writes the file through a temporary file and a rename, so a failure never
-  /// leaves it half written.
+  /// Writes the file through a temporary file, readable by its owner only,
+  /// flushed to disk and renamed over it, so a failure never leaves it half
+  /// written.
   Status save(const std::filesystem::path& file) const;
 
  private:
@@ -46,6 +55,7 @@ class Settings {
     std::string value;
   };
   std::vector<Line> lines_;
+  std::string damage_;
 };
 
 }  // namespace ilvea

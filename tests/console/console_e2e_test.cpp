@@ -97,22 +97,30 @@ TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
 TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
   folder.write("replicante.txt", "");
   const ConsoleRun set =
-      run_console({"--dir", folder.path().string(), "--set-access-code"}, "parola-segreta\n");
+      run_console({"--dir", folder.path().string(), "--set-access-code"}, "parola-segreta1\n");
   ASSERT_EQ(set.status, 0) << set.err;
   const std::string settings = folder.read("ilvea.ini");
   EXPECT_EQ(settings.find("parola-segreta"), std::string::npos);
-  EXPECT_NE(settings.find("access_code = pbkdf2-sha256$"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("access_code = $argon2id$"), std::string::npos) << settings;
 
-  const ConsoleRun result = run("52907418\nparola-segreta\n");
+  const ConsoleRun result = run("52907418\nparola-segreta1\n");
   EXPECT_NE(result.out.find(">52907418\r\n"), std::string::npos) << "the old code is no code";
-  EXPECT_NE(result.out.find("**************\r\n>PASSWORD RICONOSCIUTA"), std::string::npos)
+  EXPECT_NE(result.out.find("***************\r\n>PASSWORD RICONOSCIUTA"), std::string::npos)
       << result.out;
 
-  const ConsoleRun bad =
-      run_console({"--dir", folder.path().string(), "--set-access-code"}, "due parole\n");
-  EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("una sola parola"), std::string::npos) << bad.err;
-  EXPECT_EQ(folder.read("ilvea.ini"), settings);
+  const struct {
+    const char* code;
+    const char* told;
+  } refused[] = {{"due parole1", "una sola parola"},
+                 {"corto1", "almeno 8 caratteri"},
+                 {"senzacifre", "almeno una cifra"}};
+  for (const auto& c : refused) {
+    const ConsoleRun bad = run_console({"--dir", folder.path().string(), "--set-access-code"},
+                                       std::string(c.code) + "\n");
+    EXPECT_EQ(bad.status, 1) << c.code;
+    EXPECT_NE(bad.err.find(c.told), std::string::npos) << bad.err;
+    EXPECT_EQ(folder.read("ilvea.ini"), settings) << c.code;
+  }
 }
 
 TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {
@@ -145,7 +153,8 @@ TEST_F(ConsoleSessionTest, MissingKnowledgeFileEndsWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "replicante.txt"));
 }
 
-TEST_F(ConsoleSessionTest, FullDiskConfirmsNothingAndGoesOn) {
+// Files that cannot take an append (a full disk is in console_faults.sh).
+TEST_F(ConsoleSessionTest, RefusedAppendsConfirmNothingAndGoOn) {
   folder.write("replicante.txt", "");
   std::filesystem::rename(folder.path() / "replicante.txt", folder.path() / "real.txt");
   std::filesystem::create_symlink("/dev/full", folder.path() / "replicante.txt");
@@ -157,7 +166,7 @@ TEST_F(ConsoleSessionTest, FullDiskConfirmsNothingAndGoesOn) {
   EXPECT_EQ(result.out.find("file log salvato"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("parlo con te"), std::string::npos) << "the program goes on";
   EXPECT_NE(result.err.find("Non ho potuto imparare la frase"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("\xC3\xA8 un collegamento simbolico"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("Il log non \xC3\xA8 stato salvato"), std::string::npos);
   EXPECT_NE(result.err.find("Il nome non \xC3\xA8 stato salvato"), std::string::npos);
 }

@@ -1,9 +1,11 @@
 // The application folder's files under real faults: a write cut short by the
-// file size limit, a full device, and files that are not regular files.
+// file size limit, another process writing meanwhile, and files that are not
+// regular files.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -113,17 +115,27 @@ TEST_F(AppFolderFaultsTest, DevicesAndPipesHoldNoTextAndFoldersFail) {
   EXPECT_NE(status.message().find("replicante.txt"), std::string::npos) << status.message();
 }
 
-TEST_F(AppFolderFaultsTest, AppendsThatCannotBeTakenFailPlainly) {
+TEST_F(AppFolderFaultsTest, AppendsGoOnlyToRegularFiles) {
   const AppFolder folder(folder_);
   const fs::path log = folder.path_of(AppFile::kLog);
+  // A start-up file of the user's, which a link planted in the folder names.
+  const fs::path outside = folder_ / "outside" / ".profile";
+  fs::create_directories(outside.parent_path());
+  std::ofstream(outside) << "export PATH\n";
   const struct {
     const char* name;
     std::function<void()> make;
     const char* cause;
   } cases[] = {
-      {"a full device", [&] { fs::create_symlink("/dev/full", log); }, "No space left on device"},
+      {"a link to a file", [&] { fs::create_symlink(outside, log); },
+       "\xE8 un collegamento simbolico"},
+      {"a link to a device", [&] { fs::create_symlink("/dev/full", log); },
+       "\xE8 un collegamento simbolico"},
+      {"a link to nowhere", [&] { fs::create_symlink(folder_ / "nowhere", log); },
+       "\xE8 un collegamento simbolico"},
       {"a pipe with no reader", [&] { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); },
-       "No such device or address"},
+       "non \xE8 un file regolare"},
+      {"a folder", [&] { fs::create_directory(log); }, "Is a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +144,63 @@ TEST_F(AppFolderFaultsTest, AppendsThatCannotBeTakenFailPlainly) {
     const Status status = folder.append(AppFile::kLog, "---\r\n");
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find(c.cause), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find("IlveaLOG.txt"), std::string::npos) << status.message();
   }
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "export PATH\n");
+  EXPECT_FALSE(fs::exists(folder_ / "nowhere"));
+}
+
+TEST_F(AppFolderFaultsTest, FailedFirstAppendLeavesNoFile) {
+  const AppFolder folder(folder_);
+  Status status;
+  {
+    FileSizeLimit limit(0);
+    status = folder.append(AppFile::kNames, "Marco . \r\n");
+  }
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(fs::exists(folder.path_of(AppFile::kNames)));
+}
+
+TEST_F(AppFolderFaultsTest, NewFilesAreTheOwnersOnly) {
+  const AppFolder folder(folder_);
+  const mode_t old_mask = ::umask(022);
+  ASSERT_TRUE(folder.append(AppFile::kLog, "---\r\n").ok());
+  ASSERT_TRUE(replace_file(folder_ / "ilvea.ini", "[bot]\n").ok());
+  ::umask(old_mask);
+  for (const char* name : {"IlveaLOG.txt", "ilvea.ini"}) {
+    EXPECT_EQ(fs::status(folder_ / name).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write)
+        << name;
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "ilvea.ini.new"));
+}
+
+// Another process's appends all fail (its file size limit is below the file's
+// size) while this one appends: a failed append must cut back only its own
+// bytes, never what this process has stored meanwhile.
+TEST_F(AppFolderFaultsTest, FailingWriterNeverCutsAnotherOnesRecords) {
+  const AppFolder folder(folder_);
+  write(AppFile::kKnowledge, "");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileSizeLimit limit(64);
+    for (int i = 0; i < 20'000; ++i) {
+      (void)folder.append(AppFile::kKnowledge, std::string(100, 'x') + " . \r\n");
+    }
+    ::_exit(0);
+  }
+  std::string expected;
+  for (int i = 0; i < 2'000; ++i) {
+    const std::string record = "il numero " + std::to_string(i) + " \xE8 pari . \r\n";
+    ASSERT_TRUE(folder.append(AppFile::kKnowledge, record).ok());
+    expected += record;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(contents(AppFile::kKnowledge), expected);
 }
 
 }  // namespace

@@ -52,22 +52,26 @@ expect_file() { [[ "$(cat "$1" 2>/dev/null; echo .)" == "$2." ]] || fail "$1 cha
 
 case "$case_name" in
   full_disk)
-    ln -s /dev/full "$dir/IlveaLOG.txt"
-    ln -s /dev/full "$dir/voc.ilvea.txt"
-    start "${run[@]}"
-    send "mare?"
-    wait_for "il mare è blu"
-    # The disk fills up: the knowledge file now takes nothing.
-    mv "$dir/replicante.txt" "$work/knowledge"
-    ln -s /dev/full "$dir/replicante.txt"
-    send "il cielo è grigio"
-    send "/salva"
-    send "ciao sono Marco"
-    send "che fai?"
-    wait_for "parlo con te"
-    finish
+    # A disk with no room left: a small file system of the program's own, in a
+    # mount namespace, over the folder, filled up after the knowledge file. The
+    # knowledge file fills its last block, so an append to it needs a new one.
+    if ((EUID != 0)) || ! unshare -m true 2>/dev/null; then
+      echo "SKIPPED: cannot mount a file system here (unshare -m and mount need CAP_SYS_ADMIN)"
+      exit 77
+    fi
+    knowledge+="$(printf 'z%.0s' $(seq 4072)) . "$'\r\n'
+    printf '%s' "$knowledge" >"$work/seed"
+    full='mount -t tmpfs -o size=64k tmpfs "$1" && cp "$2/seed" "$1/replicante.txt" &&
+      { dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; true; } && d=$1 w=$2 && shift 2 &&
+      { "$@"; status=$?; cp "$d/replicante.txt" "$w/after"; ls "$d" >"$w/files"; exit $status; }'
+    unshare -m sh -c "$full" sh "$dir" "$work" "${run[@]}" >"$work/out" 2>"$work/err" \
+      <<<$'mare?\nil cielo è grigio\n/salva\nciao sono Marco\nche fai?' || fail "exit status $?"
+    expect_count "il mare è blu" out 1
+    expect_count "parlo con te" out 1
     expect_count "No space left on device" err 3
-    expect_file "$work/knowledge" "$knowledge"
+    expect_file "$work/after" "$knowledge"
+    # The names and log files did not exist: their failed first appends leave nothing.
+    [[ "$(cat "$work/files")" == $'filler\nreplicante.txt' ]] || fail "files left: $(cat "$work/files")"
     ;;
   read_only_folder)
     if ((EUID == 0)); then

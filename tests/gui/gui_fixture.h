@@ -124,7 +124,7 @@ class GuiFixture {
   explicit GuiFixture(const std::string& knowledge = "", TimeOfDay clock = {15, 4, 5}) {
     std::ofstream(path(AppFile::kKnowledge).toStdString(), std::ios::binary) << knowledge;
     const std::filesystem::path folder = m_dir.path().toStdString();
-    host = std::make_unique<GuiHost>(AppFolder(folder), AccessCode::from_folder(folder),
+    host = std::make_unique<GuiHost>(AppFolder(folder), AccessCode(),
                                      std::make_unique<RecordingVoice>(recorder),
                                      std::make_unique<RecordingLink>(recorder), clock);
     engine = std::make_unique<Engine>(*host);

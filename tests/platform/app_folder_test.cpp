@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "temp_folder.h"
 
@@ -59,9 +61,10 @@ TEST(AppFolderTest, DevicesInPlaceOfFiles) {
   std::string read = "x";
   ASSERT_TRUE(folder.read(AppFile::kKnowledge, &read).ok());
   EXPECT_EQ(read, "") << "a device holds no text and never ends";
+  // Appends go to regular files only.
   const Status full = folder.append(AppFile::kKnowledge, "il cielo . \r\n");
   EXPECT_EQ(full.code(), Status::Code::kIoError);
-  EXPECT_NE(full.message().find("No space left on device"), std::string::npos) << full.message();
+  EXPECT_NE(full.message().find("collegamento simbolico"), std::string::npos) << full.message();
 
   std::filesystem::create_directory(temp.path() / "IlveaLOG.txt");
   EXPECT_FALSE(folder.append(AppFile::kLog, "x\r\n").ok());
@@ -80,6 +83,41 @@ TEST(AppFolderTest, StampFollowsAppends) {
   ASSERT_TRUE(folder.append(AppFile::kKnowledge, "de . \r\n").ok());
   ASSERT_TRUE(folder.stamp(AppFile::kKnowledge, &later).ok());
   EXPECT_EQ(later.size, 15u);
+}
+
+// Another program rewrites the file with the same size and the old time, in
+// place (as cp -p does) or through a new file renamed over it (as rsync -t
+// does): the stamp still tells.
+TEST(AppFolderTest, StampTellsRewritesThatKeepSizeAndTime) {
+  TempFolder temp;
+  const AppFolder folder(temp.path());
+  const std::filesystem::path path = folder.path_of(AppFile::kKnowledge);
+  const struct {
+    const char* name;
+    bool renamed;
+  } cases[] = {{"in place", false}, {"renamed over it", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "il mare \xE8 blu . \r\n";
+    // A time in whole seconds, which every file system keeps as it is.
+    const auto time =
+        std::chrono::floor<std::chrono::seconds>(std::filesystem::last_write_time(path)) -
+        std::chrono::hours(1);
+    std::filesystem::last_write_time(path, time);
+    FileStamp before;
+    ASSERT_TRUE(folder.stamp(AppFile::kKnowledge, &before).ok());
+    // File times move by the kernel's clock tick: let one pass.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::filesystem::path written = c.renamed ? temp.path() / "new.txt" : path;
+    std::ofstream(written, std::ios::binary | std::ios::trunc) << "il mare \xE8 ros . \r\n";
+    if (c.renamed) std::filesystem::rename(written, path);
+    std::filesystem::last_write_time(path, time);
+    FileStamp after;
+    ASSERT_TRUE(folder.stamp(AppFile::kKnowledge, &after).ok());
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_EQ(after.modified, before.modified);
+    EXPECT_NE(after, before);
+  }
 }
 
 TEST(AppFolderTest, ProgramFolderHoldsTheRunningTest) {

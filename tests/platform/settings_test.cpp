@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "platform/access_code.h"
 #include "platform/password_hash.h"
 
@@ -52,42 +55,136 @@ TEST(SettingsTest, MissingFileIsEmptyAndSaveWritesIt) {
   std::filesystem::remove(file);
 }
 
-TEST(AccessCodeTest, DefaultHashIsTheDefaultCode) {
-  AccessCode code(AccessCode::default_hash());
+TEST(AccessCodeTest, DefaultCodeMatchesOnlyItself) {
+  AccessCode code;
   EXPECT_TRUE(code.matches("52907418"));
   for (const char* other : {"52907419", "5290741", "52907418 ", "52907418?", "", " 52907418"}) {
     EXPECT_FALSE(code.matches(other)) << other;
   }
-  EXPECT_TRUE(code.matches("52907418")) << "a remembered verdict";
+  EXPECT_TRUE(code.matches("52907418")) << "again";
 }
 
-TEST(AccessCodeTest, NewCodesAreOneWord) {
+TEST(AccessCodeTest, NewCodesFollowThePublishedRules) {
   const struct {
-    const char* code;
+    std::string code;
     bool accepted;
-  } cases[] = {{"abc", true},         {"s\xE8gr\xE8to!", true}, {"", false},
-               {"due parole", false}, {"con.punto", false},     {"perch\xE9?", false},
-               {"a\tb", false}};
+  } cases[] = {
+      {"52907418", true},    {"s\xE8gr\xE8to1", true},
+      {"abcdefg1", true},    {std::string(128, '7'), true},
+      {"", false},           {"abc1", false},
+      {"abcdefgh", false},   {"due parole1", false},
+      {"con.punto1", false}, {"perch\xE9?1234", false},
+      {"a\tb12345", false},  {std::string(129, '7'), false},
+  };
   for (const auto& c : cases) {
     EXPECT_EQ(AccessCode::check_new_code(c.code).empty(), c.accepted) << c.code;
   }
-  EXPECT_FALSE(AccessCode::check_new_code(std::string(200, 'x')).empty());
 }
 
 TEST(AccessCodeTest, StoredHashIsSaltedAndReadBack) {
   const auto folder = std::filesystem::temp_directory_path() / "ilvea-access-code-test";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(AccessCode::store(folder, "nuovo").ok());
+  ASSERT_TRUE(AccessCode::store(folder, "nuovo123").ok());
   Settings settings;
   ASSERT_TRUE(Settings::load(Settings::file_in(folder), &settings).ok());
   const std::string stored = settings.get(AccessCode::kSettingName).value_or("");
   EXPECT_EQ(stored.find("nuovo"), std::string::npos);
-  EXPECT_NE(hash_password("nuovo"), hash_password("nuovo")) << "each hash has its own salt";
-  AccessCode code = AccessCode::from_folder(folder);
-  EXPECT_TRUE(code.matches("nuovo"));
+  std::string problem;
+  AccessCode code = AccessCode::from_folder(folder, &problem);
+  EXPECT_EQ(problem, "");
+  EXPECT_TRUE(code.matches("nuovo123"));
   EXPECT_FALSE(code.matches("52907418"));
-  EXPECT_FALSE(AccessCode::store(folder, "no good").ok());
+  EXPECT_FALSE(AccessCode::store(folder, "no good 1").ok());
+  std::filesystem::remove_all(folder);
+}
+
+// Settings that are damaged, or that spell the code's names otherwise, may
+// hold a code of the user's own: the public default must not unlock then.
+TEST(AccessCodeTest, DamagedSettingsUnlockNothingAndSayWhy) {
+  const std::string hash = hash_password("mio12345").value();
+  const struct {
+    const char* name;
+    std::string file;
+    const char* opens;  // the code that unlocks, or nullptr for none
+    const char* told;   // a piece of what the user is told, or "" for nothing
+  } cases[] = {
+      {"no file", "", "52907418", ""},
+      {"no code in good settings", "; mie\n[voice]\ndevice = null\n", "52907418", ""},
+      {"the user's code", "[bot]\naccess_code = " + hash + "\n", "mio12345", ""},
+      {"random bytes", "\x13\x9a\x01[bot]\xff\x00\naccess_code = " + hash, nullptr, "riga 1"},
+      {"a line that is no setting", "[bot]\naccess_code = " + hash + "\nbooh\n", nullptr, "riga 3"},
+      {"a header left open", "[bot\naccess_code = " + hash + "\n", nullptr, "riga 1"},
+      {"the section in capitals", "[Bot]\naccess_code = " + hash + "\n", nullptr, "\"[Bot]\""},
+      {"the key in capitals", "[bot]\nAccess_Code = " + hash + "\n", nullptr, "Access_Code"},
+      {"the key in another section", "[irc]\naccess_code = " + hash + "\n", nullptr, "[irc]"},
+      {"a value that is no hash", "[bot]\naccess_code = mio12345\n", nullptr, "hash"},
+      {"an empty value", "[bot]\naccess_code =\n", nullptr, "hash"},
+      {"a cut hash", "[bot]\naccess_code = " + hash.substr(0, 40) + "\n", nullptr, "hash"},
+      {"the older form",
+       std::string("[bot]\naccess_code = pbkdf2-sha256$25000$rF3gQxU63fXL/"
+                   "9VUMNDCDA==$bK3BCHp28iEtB1CrP1nAlzZf585RRxyUK5iFeVKxc1E=\n"),
+       "52907418", "--set-access-code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string problem;
+    AccessCode code = AccessCode::from_settings(Settings::parse(c.file), &problem);
+    for (const char* candidate : {"52907418", "mio12345"}) {
+      const bool opens = c.opens != nullptr && std::string(c.opens) == candidate;
+      EXPECT_EQ(code.matches(candidate), opens) << candidate;
+    }
+    if (*c.told == '\0') {
+      EXPECT_EQ(problem, "");
+    } else {
+      EXPECT_NE(problem.find(c.told), std::string::npos) << problem;
+    }
+  }
+}
+
+TEST(AccessCodeTest, WrongCandidatesBringGrowingPauses) {
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  AccessCode code;
+  code.set_clock([&] { return now; });
+  for (int i = 0; i < AccessCode::kFreeTries; ++i) {
+    EXPECT_FALSE(code.matches("sbagliato" + std::to_string(i)));
+  }
+  EXPECT_FALSE(code.matches("52907418")) << "checked during the first pause";
+  now += std::chrono::seconds(1);
+  EXPECT_TRUE(code.matches("52907418")) << "after the first pause";
+  // The right code starts the count again.
+  for (int i = 0; i < AccessCode::kFreeTries + 1; ++i) {
+    EXPECT_FALSE(code.matches("errato00" + std::to_string(i)));
+    if (i == AccessCode::kFreeTries - 1) now += std::chrono::seconds(1);
+  }
+  // Six wrong in a row: the pause is now 2 s.
+  now += std::chrono::seconds(1);
+  EXPECT_FALSE(code.matches("52907418"));
+  now += std::chrono::seconds(1);
+  EXPECT_TRUE(code.matches("52907418"));
+  // Words that break the rules are never checked, and never count.
+  for (int i = 0; i < 100; ++i) EXPECT_FALSE(code.matches("una parola" + std::to_string(i)));
+  EXPECT_TRUE(code.matches("52907418"));
+}
+
+TEST(AccessCodeTest, SettingsSavedOwnerOnly) {
+  const auto folder = std::filesystem::temp_directory_path() / "ilvea-settings-mode-test";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  // A link planted where the temporary file goes is replaced, not followed.
+  const auto outside = folder / "outside";
+  std::ofstream(outside) << "mine\n";
+  std::error_code no_links;
+  std::filesystem::create_symlink(outside, folder / "ilvea.ini.new", no_links);
+  ASSERT_TRUE(AccessCode::store(folder, "nuovo123").ok());
+  {
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine\n");
+  }
+#if !defined(_WIN32)
+  EXPECT_EQ(std::filesystem::status(Settings::file_in(folder)).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
   std::filesystem::remove_all(folder);
 }
 

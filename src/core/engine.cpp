@@ -474,14 +474,7 @@ void Engine::search(std::string_view sw) {
   } else if (word == "chi") {
     word = "chi\xE8";
   }
-  const KnowledgeStore::Match match = knowledge_->search(word, state_.token, state_.mayspeak);
-  // Over knowledge without a blank nothing ever closes the token, and each
-  // search adds the whole knowledge to it (twice when it holds periods, so it
-  // doubles). It never carries more than the held knowledge: its oldest
-  // characters go first.
-  if (state_.token.size() > knowledge_->size()) {
-    state_.token.erase(0, state_.token.size() - knowledge_->size());
-  }
+  const KnowledgeStore::Match match = knowledge_->search(word, state_.mayspeak);
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {

@@ -30,7 +30,6 @@ struct ChatState {
   bool question = false;      // the line under analysis holds a "?"
   bool answered = false;      // something answered the line under analysis
   std::size_t wordcount = 0;  // words of the line under analysis
-  std::string token;          // token buffer carried from one search to the next
   std::string username;       // the name of the latest introduction
   int shortcount = 0;         // lines shorter than 2 characters since the last rebuke
   bool mayspeak = true;       // the next keyword match may be said
@@ -85,6 +84,8 @@ class Engine {
   /// The state itself, for tests that need a mood a run cannot reach.
   ChatState& mutable_state() { return state_; }
   const KnowledgeStore& knowledge() const { return *knowledge_; }
+  /// The knowledge itself, for tests that set the carried token.
+  KnowledgeStore& mutable_knowledge() { return *knowledge_; }
   /// The transcript, Windows-1252, with its CR LF line ends and ">" prompts.
   const std::string& transcript() const { return transcript_; }
   /// True while an output is under way.

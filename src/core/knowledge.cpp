@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/text.h"
 
@@ -12,7 +12,31 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+// Lengths of the carried token count up to this and stay there: no word is
+// ever that long, and no fragment that long is ever spelt out.
+constexpr std::size_t kEndless = std::size_t{1} << 62;
+// The longest carried token that a said fragment spells out; a fragment opened
+// by a longer one is said as held.
+constexpr std::size_t kLongestSpelt = std::size_t{1} << 28;
+
+std::size_t add(std::size_t a, std::size_t b) { return std::min(a + b, kEndless); }
+std::size_t times(std::size_t a, std::size_t n) {
+  if (a == 0 || n == 0) return 0;
+  return n >= kEndless / a ? kEndless : std::min(a * n, kEndless);
+}
+
 bool is_cut(char c) { return c == ',' || c == '.'; }
+
+const std::array<char, 256>& lower_table() {
+  static const std::array<char, 256> table = [] {
+    std::array<char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = to_lower_1252(static_cast<char>(b));
+    return t;
+  }();
+  return table;
+}
+
+char lower(char c) { return lower_table()[static_cast<unsigned char>(c)]; }
 
 constexpr std::uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a
 constexpr std::uint64_t kHashPrime = 1099511628211ull;
@@ -26,17 +50,12 @@ std::uint64_t hash_of(std::string_view key) {
 // Lower-cases `span` into `key`, leaving out its commas and periods, and
 // returns the key's hash.
 std::uint64_t make_key(std::string_view span, std::string& key) {
-  static const std::array<char, 256> lower = [] {
-    std::array<char, 256> table{};
-    for (int b = 0; b < 256; ++b) table[b] = to_lower_1252(static_cast<char>(b));
-    return table;
-  }();
   key.resize(span.size());
   std::size_t size = 0;
   std::uint64_t hash = kHashBasis;
   for (const char c : span) {
     if (is_cut(c)) continue;
-    const char l = lower[static_cast<unsigned char>(c)];
+    const char l = lower(c);
     key[size++] = l;
     hash = (hash ^ static_cast<unsigned char>(l)) * kHashPrime;
   }
@@ -44,101 +63,330 @@ std::uint64_t make_key(std::string_view span, std::string& key) {
   return hash;
 }
 
-// Appends `span` to `out`, leaving out its commas and periods.
-void append_uncut(std::string& out, std::string_view span) {
-  for (const char c : span) {
-    if (!is_cut(c)) out += c;
-  }
+std::size_t count_cuts(std::string_view span) {
+  return static_cast<std::size_t>(std::count_if(span.begin(), span.end(), is_cut));
 }
 
-// True iff `word` is the concatenation of `pieces`, lower-cased.
-bool is_token(std::string_view word, std::initializer_list<std::string_view> pieces) {
-  std::size_t at = 0;
-  for (const std::string_view piece : pieces) {
-    if (piece.size() > word.size() - at) return false;
-    for (const char c : piece) {
-      if (to_lower_1252(c) != word[at++]) return false;
+// Distinct lower-cased tokens, each with the blank that first closes it.
+class TokenTable {
+ public:
+  /// Records `closing` for `key`, whose hash is `hash`, unless the key is
+  /// already there.
+  void insert(std::string_view key, std::uint64_t hash, std::size_t closing) {
+    if (2 * (ends_.size() + 1) > slots_.size()) grow();
+    const std::size_t slot = slot_of(key, hash);
+    if (slots_[slot] != 0) return;
+    keys_ += key;
+    ends_.push_back(keys_.size());
+    closes_.push_back(closing);
+    slots_[slot] = ends_.size();
+  }
+  /// The closing blank recorded for `key`, or npos.
+  std::size_t find(std::string_view key) const {
+    if (slots_.empty()) return npos;
+    const std::size_t entry = slots_[slot_of(key, hash_of(key))];
+    return entry == 0 ? npos : closes_[entry - 1];
+  }
+
+ private:
+  std::string_view key(std::size_t entry) const {
+    const std::size_t begin = entry == 0 ? 0 : ends_[entry - 1];
+    return std::string_view(keys_).substr(begin, ends_[entry] - begin);
+  }
+  std::size_t slot_of(std::string_view key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot] != 0 && this->key(slots_[slot] - 1) != key) slot = (slot + 1) & mask;
+    return slot;
+  }
+  void grow() {
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    for (std::size_t entry = 0; entry < ends_.size(); ++entry) {
+      slots_[slot_of(key(entry), hash_of(key(entry)))] = entry + 1;
     }
   }
-  return at == word.size();
+
+  std::string keys_;                 // the keys back to back
+  std::vector<std::size_t> ends_;    // where each key ends in keys_
+  std::vector<std::size_t> closes_;  // the closing blank of each key
+  std::vector<std::size_t> slots_;   // open addressing: entry + 1, or 0 when free
+};
+
+}  // namespace
+
+struct Knowledge::Held {
+  std::string text;   // S
+  TokenTable tokens;  // the tokens after the first blank of S
+  std::size_t first_blank = npos;
+  std::size_t last_blank = npos;
+  std::string key;  // scratch for the key of a token
+
+  // Indexes the blanks of text[from..).
+  void index_from(std::size_t from) {
+    const std::string_view all(text);
+    for (std::size_t blank = all.find(' ', from); blank != npos; blank = all.find(' ', blank + 1)) {
+      if (first_blank != npos) {
+        const std::size_t start = last_blank + 1;
+        tokens.insert(key, make_key(all.substr(start, blank - start), key), blank);
+      } else {
+        first_blank = blank;
+      }
+      last_blank = blank;
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The pieces of the carried token.
+//
+// A piece is never empty (an empty part is a null pointer) and never changes.
+// A piece with a blank knows the parts before its first and after its last
+// blank; every token closed by its later blanks lies wholly inside it.
+
+struct Knowledge::Piece {
+  enum class Kind { kText, kJoin, kRepeat, kEndless };
+  Kind kind = Kind::kText;
+  std::size_t length = 0;  // counted up to kEndless
+  bool blank = false;
+  // kText: held->text[begin, end) without its commas and periods. One with a
+  // blank holds neither, and no blank of held->text lies before it.
+  std::shared_ptr<const Held> held;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  // kJoin: first, then second. kRepeat: first, `count` times.
+  PiecePtr first;
+  PiecePtr second;
+  std::size_t count = 0;
+  // With a blank: what comes before the first blank and after the last one.
+  PiecePtr head;
+  PiecePtr tail;
+};
+
+namespace {
+
+using Piece = Knowledge::Piece;
+using PiecePtr = Knowledge::PiecePtr;
+using Kind = Piece::Kind;
+
+// A blankless piece too long for any word: only its length is kept.
+const PiecePtr& endless() {
+  static const PiecePtr piece = [] {
+    auto p = std::make_shared<Piece>();
+    p->kind = Kind::kEndless;
+    p->length = kEndless;
+    return p;
+  }();
+  return piece;
+}
+
+std::size_t length_of(const PiecePtr& p) { return p ? p->length : 0; }
+
+// held->text[begin, end) with `cuts` commas and periods left out.
+PiecePtr text_piece(const std::shared_ptr<const Knowledge::Held>& held, std::size_t begin,
+                    std::size_t end, std::size_t cuts = 0) {
+  if (end - begin == cuts) return nullptr;
+  auto p = std::make_shared<Piece>();
+  p->held = held;
+  p->begin = begin;
+  p->end = end;
+  p->length = end - begin - cuts;
+  const std::string_view text = std::string_view(held->text).substr(begin, end - begin);
+  const std::size_t first = held->first_blank;
+  if (first != npos && first >= begin && first < end) {
+    const std::size_t last = begin + text.rfind(' ');
+    p->blank = true;
+    p->head = text_piece(held, begin, first);
+    p->tail = text_piece(held, last + 1, end);
+  }
+  return p;
+}
+
+PiecePtr join(const PiecePtr& a, const PiecePtr& b) {
+  if (!a) return b;
+  if (!b) return a;
+  const std::size_t length = add(a->length, b->length);
+  const bool blank = a->blank || b->blank;
+  if (!blank && length == kEndless) return endless();
+  auto p = std::make_shared<Piece>();
+  p->kind = Kind::kJoin;
+  p->length = length;
+  p->blank = blank;
+  p->first = a;
+  p->second = b;
+  if (blank) {
+    p->head = a->blank ? a->head : join(a, b->head);
+    p->tail = b->blank ? b->tail : join(a->tail, b);
+  }
+  return p;
+}
+
+PiecePtr join(std::initializer_list<PiecePtr> parts) {
+  PiecePtr joined;
+  for (const PiecePtr& part : parts) joined = join(joined, part);
+  return joined;
+}
+
+PiecePtr repeat(const PiecePtr& piece, std::size_t count) {
+  if (!piece || count == 0) return nullptr;
+  if (count == 1) return piece;
+  const std::size_t length = times(piece->length, count);
+  if (!piece->blank && length == kEndless) return endless();
+  auto p = std::make_shared<Piece>();
+  p->kind = Kind::kRepeat;
+  p->length = length;
+  p->blank = piece->blank;
+  p->first = piece;
+  p->count = count;
+  p->head = piece->head;
+  p->tail = piece->tail;
+  return p;
+}
+
+bool same_text(const PiecePtr& a, const PiecePtr& b) {
+  return a && b && a->kind == Kind::kText && b->kind == Kind::kText && a->held == b->held &&
+         a->begin == b->begin && a->end == b->end;
+}
+
+// `token` followed by `count` copies of `piece`, counting on a repeat of it at
+// the end of `token`.
+PiecePtr followed_by(const PiecePtr& token, const PiecePtr& piece, std::size_t count) {
+  if (!piece || count == 0) return token;
+  if (same_text(token, piece)) return repeat(piece, count + 1);
+  if (token && token->kind == Kind::kRepeat && same_text(token->first, piece)) {
+    return repeat(piece, add(token->count, count));
+  }
+  if (token && token->kind == Kind::kJoin &&
+      (same_text(token->second, piece) ||
+       (token->second->kind == Kind::kRepeat && same_text(token->second->first, piece)))) {
+    return join(token->first, followed_by(token->second, piece, count));
+  }
+  return join(token, repeat(piece, count));
+}
+
+// Compares the characters of `p` with word[at..), lower-cased, moving `at` on.
+bool spells_at(const Piece* p, std::string_view word, std::size_t& at) {
+  if (p == nullptr) return true;
+  switch (p->kind) {
+    case Kind::kText:
+      for (std::size_t i = p->begin; i < p->end; ++i) {
+        const char c = p->held->text[i];
+        if (is_cut(c)) continue;
+        if (lower(c) != word[at++]) return false;
+      }
+      return true;
+    case Kind::kJoin:
+      return spells_at(p->first.get(), word, at) && spells_at(p->second.get(), word, at);
+    case Kind::kRepeat:
+      for (std::size_t i = 0; i < p->count; ++i) {
+        if (!spells_at(p->first.get(), word, at)) return false;
+      }
+      return true;
+    case Kind::kEndless:
+      return false;
+  }
+  return false;
+}
+
+// True iff the parts one after the other, lower-cased, are `word`.
+bool spells(std::initializer_list<const PiecePtr*> parts, std::string_view word) {
+  std::size_t length = 0;
+  for (const PiecePtr* part : parts) length = add(length, length_of(*part));
+  if (length != word.size()) return false;
+  std::size_t at = 0;
+  for (const PiecePtr* part : parts) {
+    if (!spells_at(part->get(), word, at)) return false;
+  }
+  return true;
+}
+
+// True iff a token closed by a blank of `p` after its first one is `word`.
+bool closes_inside(const Piece* p, std::string_view word) {
+  if (p == nullptr || !p->blank) return false;
+  switch (p->kind) {
+    case Kind::kText:
+      return p->held->tokens.find(word) < p->end;
+    case Kind::kJoin: {
+      const PiecePtr& a = p->first;
+      const PiecePtr& b = p->second;
+      return closes_inside(a.get(), word) || closes_inside(b.get(), word) ||
+             (a->blank && b->blank && spells({&a->tail, &b->head}, word));
+    }
+    case Kind::kRepeat:
+      return closes_inside(p->first.get(), word) ||
+             spells({&p->first->tail, &p->first->head}, word);
+    case Kind::kEndless:
+      return false;
+  }
+  return false;
+}
+
+void spell_out(const Piece* p, std::string& out) {
+  if (p == nullptr) return;
+  switch (p->kind) {
+    case Kind::kText:
+      for (std::size_t i = p->begin; i < p->end; ++i) {
+        if (!is_cut(p->held->text[i])) out += p->held->text[i];
+      }
+      return;
+    case Kind::kJoin:
+      spell_out(p->first.get(), out);
+      spell_out(p->second.get(), out);
+      return;
+    case Kind::kRepeat:
+      for (std::size_t i = 0; i < p->count; ++i) spell_out(p->first.get(), out);
+      return;
+    case Kind::kEndless:
+      return;
+  }
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The token table.
-
-std::string_view Knowledge::TokenTable::key(std::size_t entry) const {
-  const std::size_t begin = entry == 0 ? 0 : ends_[entry - 1];
-  return std::string_view(keys_).substr(begin, ends_[entry] - begin);
-}
-
-std::size_t Knowledge::TokenTable::slot_of(std::string_view key, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hash) & mask;
-  while (slots_[slot] != 0 && this->key(slots_[slot] - 1) != key) slot = (slot + 1) & mask;
-  return slot;
-}
-
-void Knowledge::TokenTable::grow() {
-  slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
-  for (std::size_t entry = 0; entry < ends_.size(); ++entry) {
-    slots_[slot_of(key(entry), hash_of(key(entry)))] = entry + 1;
-  }
-}
-
-void Knowledge::TokenTable::insert(std::string_view key, std::uint64_t hash, std::size_t closing) {
-  if (2 * (ends_.size() + 1) > slots_.size()) grow();
-  const std::size_t slot = slot_of(key, hash);
-  if (slots_[slot] != 0) return;
-  keys_ += key;
-  ends_.push_back(keys_.size());
-  closes_.push_back(closing);
-  slots_[slot] = ends_.size();
-}
-
-std::size_t Knowledge::TokenTable::find(std::string_view key) const {
-  if (slots_.empty()) return npos;
-  const std::size_t entry = slots_[slot_of(key, hash_of(key))];
-  return entry == 0 ? npos : closes_[entry - 1];
-}
-
-void Knowledge::TokenTable::clear() { *this = TokenTable(); }
-
-// ---------------------------------------------------------------------------
 // Loading.
 
+Knowledge::Knowledge() : held_(std::make_shared<Held>()) {}
+
+std::size_t Knowledge::size() const { return held_->text.size(); }
+
 void Knowledge::load(std::string file_bytes) {
-  text_ = std::move(file_bytes);
+  held_ = std::make_shared<Held>();
+  held_->text = std::move(file_bytes);
   line_starts_.clear();
+  line_wraps_.clear();
   line_open_ = false;
   cut_end_ = 0;
-  first_blank_ = npos;
-  last_blank_ = npos;
-  lead_.clear();
-  tail_.clear();
-  tokens_.clear();
+  p_first_blank_ = npos;
+  p_last_blank_ = npos;
+  lead_cuts_ = 0;
+  tail_cuts_ = 0;
   take_lines(0);
-  index_new_text();
+  index_new_text(0);
 }
 
 void Knowledge::append(std::string_view file_bytes) {
-  const std::size_t from = text_.size();
-  text_ += file_bytes;
+  const std::size_t from = held_->text.size();
+  held_->text += file_bytes;
   take_lines(from);
-  index_new_text();
+  index_new_text(from);
 }
 
 std::string_view Knowledge::line(std::size_t i) const {
-  const std::size_t end = i + 1 < line_starts_.size() ? line_starts_[i + 1] : text_.size();
-  return std::string_view(text_).substr(line_starts_[i], end - line_starts_[i]);
+  const auto start = [&](std::size_t n) {
+    const auto wraps = std::upper_bound(line_wraps_.begin(), line_wraps_.end(), n);
+    return (static_cast<std::size_t>(wraps - line_wraps_.begin()) << 32) | line_starts_[n];
+  };
+  const std::size_t begin = start(i);
+  const std::size_t end = i + 1 < line_starts_.size() ? start(i + 1) : held_->text.size();
+  return std::string_view(held_->text).substr(begin, end - begin);
 }
 
-// Drops the line ends from the raw file bytes at text_[from..), in place, and
+// Drops the line ends from the raw file bytes at text[from..), in place, and
 // notes where each non-empty line starts.
 void Knowledge::take_lines(std::size_t from) {
-  char* const data = text_.data();
-  const std::size_t size = text_.size();
+  std::string& text = held_->text;
+  char* const data = text.data();
+  const std::size_t size = text.size();
   const auto next = [&](std::size_t at, char c) {
     const void* found = std::memchr(data + at, c, size - at);
     return found == nullptr ? size
@@ -151,7 +399,9 @@ void Knowledge::take_lines(std::size_t from) {
     const std::size_t end = std::min(next_cr, next_lf);
     if (end > in) {
       if (!line_open_) {
-        line_starts_.push_back(out);
+        const std::size_t wraps = out >> 32;
+        while (line_wraps_.size() < wraps) line_wraps_.push_back(line_starts_.size());
+        line_starts_.push_back(static_cast<std::uint32_t>(out));
         line_open_ = true;
       }
       if (out != in) std::memmove(data + out, data + in, end - in);
@@ -163,108 +413,141 @@ void Knowledge::take_lines(std::size_t from) {
     if (next_cr == end) next_cr = next(in, '\r');
     if (next_lf == end) next_lf = next(in, '\n');
   }
-  text_.resize(out);
+  text.resize(out);
 }
 
-// Extends the index over the text between the former and the new last cut.
-void Knowledge::index_new_text() {
-  std::size_t end = text_.size();
-  while (end > cut_end_ && !is_cut(text_[end - 1])) --end;
-  if (end == cut_end_) return;
-  const std::string_view text = std::string_view(text_).substr(0, end);
-  if (first_blank_ == npos) {
-    first_blank_ = text.find(' ', cut_end_);
-    append_uncut(lead_, text.substr(cut_end_, first_blank_ - cut_end_));
-    if (first_blank_ == npos) {
-      cut_end_ = end;
-      return;
+// Extends the index over text[from..) and moves P to the new last cut.
+void Knowledge::index_new_text(std::size_t from) {
+  Held& held = *held_;
+  held.index_from(from);
+  const std::string_view text(held.text);
+
+  std::size_t end = text.size();
+  while (end > std::max(from, cut_end_) && !is_cut(text[end - 1])) --end;
+  if (end > cut_end_ && end > 0 && is_cut(text[end - 1])) {
+    const std::size_t before = cut_end_;
+    const std::string_view added = text.substr(before, end - before);
+    if (p_first_blank_ == npos && held.first_blank < end) {
+      p_first_blank_ = held.first_blank;
+      lead_cuts_ = count_cuts(text.substr(0, p_first_blank_));
+    } else if (p_first_blank_ == npos) {
+      lead_cuts_ += count_cuts(added);
     }
-    last_blank_ = first_blank_;
+    const std::size_t last = added.rfind(' ');
+    if (last != npos) {
+      p_last_blank_ = before + last;
+      tail_cuts_ = count_cuts(text.substr(p_last_blank_ + 1, end - p_last_blank_ - 1));
+    } else {
+      tail_cuts_ += count_cuts(added);
+    }
+    cut_end_ = end;
   }
-  // Each later blank closes the token since the blank before it.
-  for (;;) {
-    const std::size_t start = last_blank_ + 1;
-    const std::size_t blank = text.find(' ', start);
-    if (blank == npos) break;
-    const std::uint64_t hash = make_key(text.substr(start, blank - start), key_);
-    tokens_.insert(key_, hash, blank);
-    last_blank_ = blank;
+
+  if (p_first_blank_ != npos) {
+    lead_ = text_piece(held_, 0, p_first_blank_, lead_cuts_);
+    tail_ = text_piece(held_, p_last_blank_ + 1, cut_end_, tail_cuts_);
+  } else {
+    lead_ = text_piece(held_, 0, cut_end_, lead_cuts_);
+    tail_ = nullptr;
   }
-  tail_.clear();
-  append_uncut(tail_, text.substr(last_blank_ + 1));
-  cut_end_ = end;
+  rest_ = text_piece(held_, cut_end_, text.size());
+  whole_ = cut_end_ == 0 ? text_piece(held_, 0, text.size()) : nullptr;
+  settled_ = false;
 }
 
 // ---------------------------------------------------------------------------
 // Searching.
 
-// The fragment that holds the closing blank at `closing` of text_, or at npos
-// for a blank of the carried token, which opens the first fragment.
-Knowledge::Match Knowledge::said(std::size_t closing, const std::string& carried,
-                                 bool with_fragment) const {
+// The fragment that holds the closing blank at `closing` of the held text, or
+// at npos for a blank of the carried token, which opens the first fragment.
+Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const {
   if (!with_fragment) return {true, {}};
+  const std::string& text = held_->text;
   std::size_t begin = closing == npos ? 0 : closing;
-  while (begin > 0 && !is_cut(text_[begin - 1])) --begin;
+  while (begin > 0 && !is_cut(text[begin - 1])) --begin;
   std::size_t end = begin;
-  while (!is_cut(text_[end])) ++end;
-  const std::string_view held = std::string_view(text_).substr(begin, end - begin);
-  return {true, begin == 0 ? carried + std::string(held) : std::string(held)};
+  while (!is_cut(text[end])) ++end;
+  Match match{true, {}};
+  if (begin == 0 && length_of(carried_) <= kLongestSpelt) {
+    match.fragment.reserve(length_of(carried_) + end);
+    spell_out(carried_.get(), match.fragment);
+  }
+  match.fragment.append(text, begin, end - begin);
+  return match;
 }
 
-KnowledgeStore::Match Knowledge::search(std::string_view word, std::string& token,
-                                        bool with_fragment) const {
+KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragment) {
   // No comma or period: no fragment, and the cut only grows the token.
   if (cut_end_ == 0) {
-    token += text_;
+    token_ = followed_by(token_, whole_, 1);
+    settled_ = whole_ == nullptr;
     return {};
   }
-  const std::string carried = std::move(token);
-  const std::string_view rest = std::string_view(text_).substr(cut_end_);
-  const std::size_t carried_blank = carried.find(' ');
+  carried_ = std::move(token_);
+  const bool carried_blank = carried_ && carried_->blank;
 
   // No blank in any fragment: no token is closed, and both scans run the
   // fragments on into the token after what the cut left.
-  if (first_blank_ == npos && carried_blank == npos) {
-    token.clear();
-    token.reserve(rest.size() + 2 * (carried.size() + lead_.size()));
-    token.append(rest).append(carried).append(lead_).append(carried).append(lead_);
+  if (p_first_blank_ == npos && !carried_blank) {
+    token_ = join({rest_, carried_, lead_, carried_, lead_});
+    settled_ = token_ == carried_;
+    carried_.reset();
     return {};
   }
 
   // What the first scan leaves: what follows the last blank of the fragments.
-  std::string left;
-  if (first_blank_ != npos) {
-    left = tail_;
-  } else {
-    left = carried.substr(carried.rfind(' ') + 1) + lead_;
-  }
+  const PiecePtr left = p_first_blank_ != npos ? tail_ : join(carried_->tail, lead_);
 
   // The tokens that the carried token takes part in, in the order of the scan.
   Match match;
-  if (carried_blank == npos) {
-    if (is_token(word, {left, carried, lead_})) match = said(first_blank_, carried, with_fragment);
-  } else {
-    std::size_t begin = 0;
-    for (std::size_t blank = carried_blank; blank != npos && !match.found;
-         blank = carried.find(' ', begin)) {
-      const std::string_view piece = std::string_view(carried).substr(begin, blank - begin);
-      if (is_token(word, {begin == 0 ? std::string_view(left) : std::string_view(), piece})) {
-        match = said(npos, carried, with_fragment);
-      }
-      begin = blank + 1;
+  if (carried_blank) {
+    if (spells({&left, &carried_->head}, word) || closes_inside(carried_.get(), word)) {
+      match = said(npos, with_fragment);
+    } else if (p_first_blank_ != npos && spells({&carried_->tail, &lead_}, word)) {
+      match = said(p_first_blank_, with_fragment);
     }
-    if (!match.found && first_blank_ != npos &&
-        is_token(word, {std::string_view(carried).substr(begin), lead_})) {
-      match = said(first_blank_, carried, with_fragment);
-    }
+  } else if (spells({&left, &carried_, &lead_}, word)) {
+    match = said(p_first_blank_, with_fragment);
   }
   // Every later token is closed where the index says.
-  if (!match.found && first_blank_ != npos) {
-    const std::size_t closing = tokens_.find(word);
-    if (closing != npos) match = said(closing, carried, with_fragment);
+  if (!match.found && p_first_blank_ != npos) {
+    const std::size_t closing = held_->tokens.find(word);
+    if (closing < cut_end_) match = said(closing, with_fragment);
   }
-  token = std::move(left);
+  token_ = left;
+  settled_ = p_first_blank_ != npos;
+  carried_.reset();
   return match;
+}
+
+std::string Knowledge::carried() const {
+  std::string out;
+  out.reserve(length_of(token_));
+  spell_out(token_.get(), out);
+  return out;
+}
+
+void Knowledge::carry(std::string_view token) {
+  auto held = std::make_shared<Held>();
+  held->text = token;
+  held->index_from(0);
+  token_ = text_piece(held, 0, token.size(), count_cuts(token));
+  settled_ = false;
+}
+
+bool Knowledge::finds_nothing() const {
+  if (cut_end_ == 0) return true;
+  const bool rest_blank = held_->last_blank != npos && held_->last_blank >= cut_end_;
+  return p_first_blank_ == npos && !(token_ && token_->blank) && !rest_blank;
+}
+
+void Knowledge::pass(std::size_t searches) {
+  if (cut_end_ == 0) {
+    token_ = followed_by(token_, whole_, searches);
+    settled_ = whole_ == nullptr;
+    return;
+  }
+  for (std::size_t i = 0; i < searches && !settled_; ++i) search({}, false);
 }
 
 }  // namespace ilvea

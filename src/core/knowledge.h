@@ -5,14 +5,22 @@
 // comma or period. A search cuts the carried token followed by S into
 // fragments; what follows P stays in the token. Every token of the two scans
 // that lies after the first blank of P is closed in the same fragment by every
-// search, whatever the carried token, so the index keeps, for each such token
-// lower-cased, the blank that first closes it. Only the tokens before that
-// blank join the carried token with what the first scan leaves, and only they
-// are scanned per search. Learned lines extend the index; nothing is rebuilt.
+// search, whatever the carried token, so the index keeps, for each token of S
+// after its first blank, lower-cased, the blank that first closes it. Only the
+// tokens before that blank join the carried token with what the first scan
+// leaves, and only they are looked at per search. Learned lines extend the
+// index; nothing is rebuilt.
+//
+// The carried token is kept exactly, however long it grows (over knowledge
+// without a blank it doubles at every search), as a small tree of shared
+// pieces: stretches of held text, joins and repeats. A search looks only at its
+// length, its blanks and the parts next to them, never copies it, and spells it
+// out only to say a fragment that it opens.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,54 +31,57 @@ namespace ilvea {
 
 class Knowledge final : public KnowledgeStore {
  public:
+  Knowledge();
+
   /// Takes over the file's bytes as the held text, without a copy per line.
   void load(std::string file_bytes) override;
   void append(std::string_view file_bytes) override;
 
   std::size_t linecount() const override { return line_starts_.size(); }
-  std::size_t size() const override { return text_.size(); }
+  std::size_t size() const override;
   std::string_view line(std::size_t i) const override;
 
-  Match search(std::string_view word, std::string& token, bool with_fragment) const override;
+  Match search(std::string_view word, bool with_fragment) override;
+  std::string carried() const override;
+  void carry(std::string_view token) override;
+  bool settled() const override { return settled_; }
+  bool finds_nothing() const override;
+  void pass(std::size_t searches) override;
+
+  /// The held text with the index of its tokens; carried tokens share it.
+  struct Held;
+  /// A part of the carried token.
+  struct Piece;
+  using PiecePtr = std::shared_ptr<const Piece>;
 
  private:
-  // Distinct lower-cased tokens, each with the blank that first closes it.
-  class TokenTable {
-   public:
-    /// Records `closing` for `key`, whose hash is `hash`, unless the key is
-    /// already there.
-    void insert(std::string_view key, std::uint64_t hash, std::size_t closing);
-    /// The closing blank recorded for `key`, or npos.
-    std::size_t find(std::string_view key) const;
-    void clear();
-
-   private:
-    std::string_view key(std::size_t entry) const;
-    std::size_t slot_of(std::string_view key, std::uint64_t hash) const;
-    void grow();
-
-    std::string keys_;                 // the keys back to back
-    std::vector<std::size_t> ends_;    // where each key ends in keys_
-    std::vector<std::size_t> closes_;  // the closing blank of each key
-    std::vector<std::size_t> slots_;   // open addressing: entry + 1, or 0 when free
-  };
-
   void take_lines(std::size_t from);
-  void index_new_text();
-  Match said(std::size_t closing, const std::string& carried, bool with_fragment) const;
+  void index_new_text(std::size_t from);
+  Match said(std::size_t closing, bool with_fragment) const;
 
-  std::string text_;  // S: the held lines back to back
-  std::vector<std::size_t> line_starts_;
+  std::shared_ptr<Held> held_;
+  // Where each held line starts in the held text: the low 32 bits, and the
+  // first line of every further 4 GiB.
+  std::vector<std::uint32_t> line_starts_;
+  std::vector<std::size_t> line_wraps_;
   bool line_open_ = false;  // the last held line has not met its line end yet
 
-  // The index of P. A position is an offset in text_.
-  std::size_t cut_end_ = 0;                      // one past the last comma or period; 0: none
-  std::size_t first_blank_ = std::string::npos;  // the first blank of P
-  std::size_t last_blank_ = std::string::npos;   // the last blank of P
-  std::string lead_;  // P before its first blank (all of P without one), cuts left out
-  std::string tail_;  // P after its last blank, cuts left out: what the first scan leaves
-  std::string key_;   // scratch for the key of a token
-  TokenTable tokens_;
+  // P. A position is an offset in the held text.
+  std::size_t cut_end_ = 0;                        // one past the last comma or period; 0: none
+  std::size_t p_first_blank_ = std::string::npos;  // the first blank of P
+  std::size_t p_last_blank_ = std::string::npos;   // the last blank of P
+  std::size_t lead_cuts_ = 0;  // commas and periods in P before its first blank (all of P without)
+  std::size_t tail_cuts_ = 0;  // commas and periods in P after its last blank
+
+  // The pieces that searches add to the carried token, for the held text as it is.
+  PiecePtr lead_;   // P before its first blank (all of P without one), cuts left out
+  PiecePtr tail_;   // P after its last blank, cuts left out: what the first scan leaves
+  PiecePtr rest_;   // what follows P
+  PiecePtr whole_;  // all of S, when it holds no cut
+
+  PiecePtr token_;        // the carried token; null when empty
+  PiecePtr carried_;      // the carried token while a search runs
+  bool settled_ = false;  // searches leave token_ as it is until the text changes
 };
 
 }  // namespace ilvea

@@ -3,8 +3,9 @@
 //
 // The held lines are read as one stream of characters with nothing between
 // them; every comma and period ends a fragment, and the fragments are scanned
-// token by token, a blank closing each token. The token buffer is the caller's:
-// it carries what is left unclosed from one search into the next.
+// token by token, a blank closing each token. The store carries the token
+// buffer: what is left unclosed by one search opens the next, for the whole
+// run; loading and appending leave it as it is.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +37,30 @@ class KnowledgeStore {
   /// The held line at `i`, from 0 to linecount() - 1.
   virtual std::string_view line(std::size_t i) const = 0;
 
-  /// Cuts the held lines into fragments, beginning with `token`, runs the first
-  /// token scan (`conta`) and then the matching scan for `word`, which must be
-  /// lower-case already. Closed tokens are lower-cased and compared exactly.
-  /// Leaves in `token` what the matching scan left unclosed. The fragment is
-  /// given only `with_fragment`: a match that will not be said costs nothing.
-  virtual Match search(std::string_view word, std::string& token, bool with_fragment) const = 0;
+  /// Cuts the held lines into fragments, beginning with the carried token, runs
+  /// the first token scan (`conta`) and then the matching scan for `word`, which
+  /// must be lower-case already. Closed tokens are lower-cased and compared
+  /// exactly. Leaves as the carried token what the matching scan left unclosed.
+  /// The fragment is given only `with_fragment`: a match that will not be said
+  /// costs nothing.
+  virtual Match search(std::string_view word, bool with_fragment) = 0;
+
+  /// The carried token, as text.
+  virtual std::string carried() const = 0;
+  /// Replaces the carried token.
+  virtual void carry(std::string_view token) = 0;
+
+  /// True when every later search leaves the carried token as it is, until the
+  /// held knowledge changes: the outcome of a search then depends on its word
+  /// alone.
+  virtual bool settled() const { return false; }
+  /// True when no search can find anything until the held knowledge changes.
+  virtual bool finds_nothing() const { return false; }
+  /// Moves the carried token as `searches` searches do; while finds_nothing(),
+  /// that is all they would do.
+  virtual void pass(std::size_t searches) {
+    for (std::size_t i = 0; i < searches; ++i) search({}, false);
+  }
 };
 
 }  // namespace ilvea

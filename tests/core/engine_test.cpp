@@ -273,6 +273,29 @@ TEST(LearningTest, AccessCodeIsNeverLearned) {
   EXPECT_EQ(chat.host.errors.size(), 1u);
 }
 
+// The carried token is kept whole, however much longer than the knowledge it
+// grows, and a fragment that it opens is said with all of it.
+TEST(CarriedTokenTest, LongerThanTheKnowledgeIsSaidWhole) {
+  const struct {
+    const char* knowledge;
+    Lines lines;  // the last one's replies are checked
+    Lines replies;
+  } cases[] = {
+      // Without a period after the last blank the search for "chiamo" leaves
+      // "chiami  chiamo  chichi", which opens the next first fragment.
+      {"chi.chiami  chiamo  \r\n", {"chiamo chiamo"}, {">chiami  chiamo  chichichi"}},
+      // No period: every search adds the whole knowledge to the token, until a
+      // learned line brings one.
+      {"Luca ", {"Luca", "Luca", "a \xE8 b", "Luca"}, {">Luca Luca Luca a \xE8 b  "}},
+  };
+  for (const auto& c : cases) {
+    Chat chat(c.knowledge);
+    Lines replies;
+    for (const std::string& line : c.lines) replies = chat.say(line);
+    EXPECT_EQ(replies, c.replies) << c.knowledge;
+  }
+}
+
 TEST(IntroductionTest, NewKnownAndEarlierMatchedNames) {
   {
     Chat chat;

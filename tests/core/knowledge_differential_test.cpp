@@ -29,8 +29,9 @@ constexpr const char* kSeparators[] = {" ",   "  ",   ",",  ".",  ", ",       ".
 constexpr const char* kLineSeparators[] = {" ", " ", " ", "  ", ".", "?", " ?"};
 
 // Both sides start again from a short token once it has grown past this:
-// knowledge with periods but no blank doubles it at every search.
-constexpr std::size_t kTokenLimit = 4096;
+// knowledge with periods but no blank doubles it at every search, and the
+// reference holds it as it is.
+constexpr std::size_t kTokenLimit = 1 << 16;
 
 class Random {
  public:
@@ -42,6 +43,8 @@ class Random {
     return items[below(N)];
   }
 
+  // Some files have no comma or period, some no blank, as files written by
+  // hand may be.
   std::string knowledge() {
     std::string file;
     const std::size_t pieces = below(30);
@@ -49,6 +52,8 @@ class Random {
       file += pick(kWords);
       if (!one_in(4)) file += pick(kSeparators);
     }
+    if (one_in(4)) std::erase_if(file, [](char c) { return c == ',' || c == '.'; });
+    if (one_in(4)) std::erase(file, ' ');
     return file;
   }
   // What a search can carry in: held characters, so neither cuts nor line ends.
@@ -96,8 +101,9 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
     testing::ReferenceKnowledge reference;
     fast.load(file);
     reference.load(file);
-    std::string fast_token = random.token();
-    std::string reference_token = fast_token;
+    const std::string token = random.token();
+    fast.carry(token);
+    reference.carry(token);
     std::string trail = "load " + ::testing::PrintToString(file);
     for (int step = 0; step < 20; ++step) {
       if (random.one_in(5)) {
@@ -109,17 +115,61 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
         continue;
       }
       const std::string word = to_lower_1252(random.pick(kWords));
-      trail += " | token " + ::testing::PrintToString(fast_token) + " search " +
-               ::testing::PrintToString(word);
+      trail += " | search " + ::testing::PrintToString(word);
       // Most searches say their match; some only look (a probe, or a line
       // whose match was said already).
       const bool with_fragment = !random.one_in(4);
-      const KnowledgeStore::Match got = fast.search(word, fast_token, with_fragment);
-      const KnowledgeStore::Match expected = reference.search(word, reference_token, with_fragment);
+      const KnowledgeStore::Match got = fast.search(word, with_fragment);
+      const KnowledgeStore::Match expected = reference.search(word, with_fragment);
       ASSERT_EQ(got.found, expected.found) << trail;
       ASSERT_EQ(got.fragment, expected.fragment) << trail;
-      ASSERT_EQ(fast_token, reference_token) << trail;
-      if (fast_token.size() > kTokenLimit) fast_token = reference_token = random.token();
+      ASSERT_EQ(fast.carried(), reference.carried()) << trail;
+      if (reference.carried().size() > kTokenLimit) {
+        const std::string again = random.token();
+        fast.carry(again);
+        reference.carry(again);
+        trail += " | token " + ::testing::PrintToString(again);
+      }
+    }
+  }
+}
+
+// Knowledge with no comma or period, or with no blank, never closes the
+// carried token, which grows by the whole knowledge at every search (doubling
+// where there are periods) until an appended line brings what closes it.
+TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearches) {
+  const struct {
+    const char* file;
+    const char* closing;  // appended near the end
+    int searches;
+  } cases[] = {
+      {"chiami  chiamo  \r\nLuca ", "a chiamo b . \r\n", 3000},
+      {"gatti neri", ". ", 3000},
+      {"gattineri\r\ncanibianchi", "il gatto , nero . ", 3000},
+      {"gatti.neri.\r\ncani", "a gatti b . ", 18},
+      {"chi.chiami  chiamo  \r\n", "x . ", 18},
+  };
+  const char* const words[] = {"chiamo", "luca", "", "gatti", "neri", "gattineri", "a", "nero"};
+  for (const auto& c : cases) {
+    Knowledge fast;
+    testing::ReferenceKnowledge reference;
+    fast.load(c.file);
+    reference.load(c.file);
+    for (int i = 0; i < c.searches; ++i) {
+      if (i == c.searches - 5) {
+        fast.append(c.closing);
+        reference.append(c.closing);
+      } else if (i % 500 == 499) {
+        fast.append(" x\r\n");
+        reference.append(" x\r\n");
+      }
+      const char* word = words[static_cast<std::size_t>(i) % std::size(words)];
+      const bool with_fragment = i % 3 != 0;
+      const KnowledgeStore::Match got = fast.search(word, with_fragment);
+      const KnowledgeStore::Match expected = reference.search(word, with_fragment);
+      ASSERT_EQ(got.found, expected.found) << c.file << " search " << i;
+      ASSERT_EQ(got.fragment, expected.fragment) << c.file << " search " << i;
+      ASSERT_EQ(fast.carried(), reference.carried()) << c.file << " search " << i;
     }
   }
 }
@@ -150,7 +200,7 @@ struct Twin {
     EXPECT_EQ(fast_host.transcript, reference_host.transcript) << trail;
     EXPECT_EQ(fast_host.files, reference_host.files) << trail;
     EXPECT_EQ(fast_host.errors, reference_host.errors) << trail;
-    EXPECT_EQ(a.token, b.token) << trail;
+    EXPECT_EQ(fast.knowledge().carried(), reference.knowledge().carried()) << trail;
     EXPECT_EQ(a.answered, b.answered) << trail;
     EXPECT_EQ(a.mayspeak, b.mayspeak) << trail;
     EXPECT_EQ(a.username, b.username) << trail;
@@ -191,9 +241,9 @@ TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {
         trail += " | " + ::testing::PrintToString(line);
       }
       twin.expect_same(trail);
-      if (twin.fast.state().token.size() > kTokenLimit) {
-        twin.fast.mutable_state().token.clear();
-        twin.reference.mutable_state().token.clear();
+      if (twin.reference.knowledge().carried().size() > kTokenLimit) {
+        twin.fast.mutable_knowledge().carry("");
+        twin.reference.mutable_knowledge().carry("");
       }
     }
   }

@@ -121,18 +121,18 @@ TEST_P(SearchTest, FindsFragmentAndLeavesToken) {
   const SearchCase& c = GetParam();
   for (auto& store : both_stores()) {
     store->load(c.file);
-    std::string token = c.token_before;
-    const KnowledgeStore::Match match = store->search(c.word, token, true);
+    store->carry(c.token_before);
+    const KnowledgeStore::Match match = store->search(c.word, true);
     EXPECT_EQ(match.found, c.found);
     EXPECT_EQ(match.fragment, c.fragment);
-    EXPECT_EQ(token, c.token_after);
+    EXPECT_EQ(store->carried(), c.token_after);
     // A search whose match will not be said finds the same, and moves the
     // token the same, without building the fragment.
-    token = c.token_before;
-    const KnowledgeStore::Match looked = store->search(c.word, token, false);
+    store->carry(c.token_before);
+    const KnowledgeStore::Match looked = store->search(c.word, false);
     EXPECT_EQ(looked.found, c.found);
     EXPECT_EQ(looked.fragment, "");
-    EXPECT_EQ(token, c.token_after);
+    EXPECT_EQ(store->carried(), c.token_after);
   }
 }
 
@@ -141,12 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SearchTest, ::testing::ValuesIn(kSearchCases), t
 TEST(SearchTest, TokenCarriesIntoTheNextSearch) {
   Knowledge knowledge;
   knowledge.load("gatti neri . \r\nil mare \xE8 blu.\r\n");
-  std::string token;
-  EXPECT_FALSE(knowledge.search("gatti", token, true).found);
-  EXPECT_EQ(token, "blu");
+  EXPECT_FALSE(knowledge.search("gatti", true).found);
+  EXPECT_EQ(knowledge.carried(), "blu");
   // The next cut's first fragment is "blugatti neri ", and the matching scan
   // begins with the "blu" that the first scan leaves again.
-  const KnowledgeStore::Match match = knowledge.search("blublugatti", token, true);
+  const KnowledgeStore::Match match = knowledge.search("blublugatti", true);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, "blugatti neri ");
 }
@@ -155,8 +154,7 @@ TEST(SearchTest, AppendedLineIsSearchedLikeLoadedOnes) {
   Knowledge knowledge;
   knowledge.load("il mare \xE8 blu . \r\n");
   knowledge.append("il cielo \xE8 grigio  . \r\n");
-  std::string token;
-  const KnowledgeStore::Match match = knowledge.search("grigio", token, true);
+  const KnowledgeStore::Match match = knowledge.search("grigio", true);
   EXPECT_TRUE(match.found);
   EXPECT_EQ(match.fragment, " il cielo \xE8 grigio  ");
   EXPECT_EQ(knowledge.linecount(), 2u);
@@ -182,13 +180,13 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
       appended.append(c.appended);
       testing::ReferenceKnowledge whole;
       whole.load(std::string(c.loaded) + c.appended);
-      std::string token = token_before;
-      std::string expected_token = token_before;
-      const KnowledgeStore::Match match = appended.search(c.word, token, true);
-      const KnowledgeStore::Match expected = whole.search(c.word, expected_token, true);
+      appended.carry(token_before);
+      whole.carry(token_before);
+      const KnowledgeStore::Match match = appended.search(c.word, true);
+      const KnowledgeStore::Match expected = whole.search(c.word, true);
       EXPECT_EQ(match.found, expected.found) << c.loaded << "|" << c.appended;
       EXPECT_EQ(match.fragment, expected.fragment) << c.loaded << "|" << c.appended;
-      EXPECT_EQ(token, expected_token) << c.loaded << "|" << c.appended;
+      EXPECT_EQ(appended.carried(), whole.carried()) << c.loaded << "|" << c.appended;
     }
   }
 }

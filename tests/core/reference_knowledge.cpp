@@ -48,8 +48,8 @@ void ReferenceKnowledge::append(std::string_view file_bytes) {
   line_open_ = !is_line_end(file_bytes.back());
 }
 
-KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, std::string& token,
-                                                 bool with_fragment) const {
+KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, bool with_fragment) {
+  std::string& token = token_;
   // The cut: the stream of all lines, beginning with what `token` held.
   std::vector<std::string> segments;
   for (const std::string& line : lines_) {

@@ -1,6 +1,7 @@
 // The straightforward knowledge store, kept as the reference for the indexed
 // one: every search cuts all held lines anew and runs both token scans over
-// all fragments, character by character.
+// all fragments, character by character. The carried token is a plain string
+// that grows as the scans grow it, with no bound.
 #pragma once
 
 #include <string>
@@ -27,9 +28,12 @@ class ReferenceKnowledge final : public KnowledgeStore {
     return held;
   }
 
-  Match search(std::string_view word, std::string& token, bool with_fragment) const override;
+  Match search(std::string_view word, bool with_fragment) override;
+  std::string carried() const override { return token_; }
+  void carry(std::string_view token) override { token_ = token; }
 
  private:
+  std::string token_;
   std::vector<std::string> lines_;
   bool line_open_ = false;  // the bytes taken in so far do not end with a line end
 };

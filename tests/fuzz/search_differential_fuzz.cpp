@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr std::size_t kTokenLimit = 1 << 18;
+
 void require(bool condition) {
   if (!condition) std::abort();
 }
@@ -29,11 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ilvea::testing::ReferenceKnowledge reference;
   fast.load(std::string(file));
   reference.load(std::string(file));
-  std::string fast_token;
-  std::string reference_token;
-
   // Steps are separated by "\n"; one that begins with "+" appends the rest with
-  // a line end, as learning does; any other searches for its lower-cased text.
+  // a line end, as learning does; one that begins with "=" appends the rest as
+  // it is, as an edit by hand may, "\r" ending a line; any other searches for
+  // its lower-cased text.
   while (!script.empty()) {
     const std::size_t end = script.find('\n');
     const std::string_view step = script.substr(0, end);
@@ -42,23 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::string record = std::string(step.substr(1)) + " . \r\n";
       fast.append(record);
       reference.append(record);
+    } else if (!step.empty() && step.front() == '=') {
+      fast.append(step.substr(1));
+      reference.append(step.substr(1));
     } else {
       // A step that begins with "?" only looks: its fragment is not wanted.
       const bool with_fragment = step.empty() || step.front() != '?';
       const std::string word = ilvea::to_lower_1252(with_fragment ? step : step.substr(1));
-      const auto fast_match = fast.search(word, fast_token, with_fragment);
-      const auto reference_match = reference.search(word, reference_token, with_fragment);
+      const auto fast_match = fast.search(word, with_fragment);
+      const auto reference_match = reference.search(word, with_fragment);
       require(fast_match.found == reference_match.found);
       require(fast_match.fragment == reference_match.fragment);
-      require(fast_token == reference_token);
+      require(fast.carried() == reference.carried());
     }
     require(fast.linecount() == reference.linecount());
     require(fast.size() == reference.size());
-    // The carried token doubles over knowledge without a blank; the engine keeps
-    // it within what is held, and so does this script.
-    if (fast_token.size() > fast.size()) {
-      fast_token.erase(0, fast_token.size() - fast.size());
-      reference_token.erase(0, reference_token.size() - reference.size());
+    // The carried token doubles over knowledge without a blank, and the
+    // reference holds all of it: past this both start again from empty.
+    if (reference.carried().size() > kTokenLimit) {
+      fast.carry("");
+      reference.carry("");
     }
   }
   return 0;

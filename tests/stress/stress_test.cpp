@@ -36,6 +36,7 @@ long peak_memory_mb() {
 }
 
 std::size_t held_size(const Engine& engine) { return engine.knowledge().size(); }
+std::size_t carried_size(const Engine& engine) { return engine.knowledge().carried().size(); }
 
 struct Chat {
   explicit Chat(std::string knowledge) {
@@ -70,7 +71,7 @@ TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
     chat.engine.submit(line);
     if (i % 10'000 == 0) chat.engine.new_chat();
     ASSERT_FALSE(chat.engine.busy());
-    ASSERT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+    ASSERT_LE(carried_size(chat.engine), held_size(chat.engine));
     ASSERT_LE(chat.engine.state().words.size(), longest_line + 2);
   }
   EXPECT_EQ(chat.engine.knowledge().linecount(), 2 + learned);
@@ -80,22 +81,24 @@ TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
   std::printf("%zu lines, peak memory %ld MB\n", lines, peak_memory_mb());
 }
 
-TEST(StressTest, TokenOverKnowledgeWithoutBlanksStaysBounded) {
-  // No blank anywhere and the last line without a period: nothing ever closes
-  // the token. With periods it would double with every search.
-  const char* const files[] = {"gatti.neri.\r\ncani.bianchi", "gattineri\r\ncanibianchi"};
+TEST(StressTest, TokenOverKnowledgeWithoutBlanksKeepsMemoryBounded) {
+  // No blank anywhere, or no period: nothing ever closes the token, which
+  // grows by the knowledge at every search, and doubles where there are periods.
+  const char* const files[] = {"gatti.neri.\r\ncani.bianchi", "gattineri\r\ncanibianchi",
+                               "gatti neri\r\ncani bianchi"};
   for (const char* file : files) {
     SCOPED_TRACE(file);
     Chat chat(file);
-    const std::size_t held = held_size(chat.engine);
+    chat.say("cani neri");
+    const long peak = peak_memory_mb();
     for (std::size_t i = 0; i < 10'000 / kScale; ++i) {
       chat.say(i % 2 ? "gatti?" : "cani neri");
-      ASSERT_LE(chat.engine.state().token.size(), held) << "after line " << i;
+      ASSERT_LE(peak_memory_mb(), peak + 8) << "after line " << i;
     }
-    // A learned line brings blanks, and the search finds words again.
+    // A learned line brings blanks and periods, and the search finds words again.
     chat.say("il cielo \xE8 grigio");
     EXPECT_NE(chat.say("cielo?").find("grigio"), std::string::npos);
-    EXPECT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+    EXPECT_LE(carried_size(chat.engine), held_size(chat.engine));
   }
 }
 
@@ -117,7 +120,7 @@ TEST(StressTest, TenMegabyteLines) {
             std::string("il mare \xE8 blu . \r\nLuca gioca a calcio . \r\n").size() + size + 5);
   said = chat.say(word + "?");
   EXPECT_NE(said.find("\r\n> " + word + " \r\n>"), std::string::npos);
-  EXPECT_LE(chat.engine.state().token.size(), held_size(chat.engine));
+  EXPECT_LE(carried_size(chat.engine), held_size(chat.engine));
   std::printf("peak memory %ld MB\n", peak_memory_mb());
 }
 

@@ -15,7 +15,7 @@ std::unique_ptr<KnowledgeStore> make_store(Store store) {
 }
 
 Chat::Chat(const std::filesystem::path& folder, Store store)
-    : host(AppFolder(folder), store == Store::kFast), engine(host, make_store(store)) {
+    : env(AppFolder(folder), store == Store::kFast), engine(env, ui, make_store(store)) {
   const Status status = engine.start_up(folder.string());
   if (!status.ok()) throw std::runtime_error(status.message());
 }

@@ -7,7 +7,7 @@
 
 #include "core/engine.h"
 #include "italian_knowledge.h"
-#include "quiet_host.h"
+#include "quiet_world.h"
 
 namespace ilvea::bench {
 
@@ -20,7 +20,8 @@ std::unique_ptr<KnowledgeStore> make_store(Store store);
 /// An engine started over `folder`, on `store`. Throws when the start fails.
 struct Chat {
   Chat(const std::filesystem::path& folder, Store store);
-  QuietHost host;
+  QuietEnv env;
+  QuietUi ui;
   Engine engine;
 };
 

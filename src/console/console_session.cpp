@@ -1,12 +1,8 @@
 #include "console/console_session.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <thread>
-
-#include "core/messages.h"
-#include "core/text.h"
 
 namespace ilvea {
 namespace {
@@ -49,12 +45,12 @@ LineReader::Result LineReader::next(std::string* line,
   return shared.end ? Result::kEnd : Result::kTimeout;
 }
 
-ConsoleSession::ConsoleSession(Engine& engine, ConsoleHost& host, bool real_clock)
+ConsoleSession::ConsoleSession(Engine& engine, ConsoleUi& ui, bool real_clock)
     : engine_(engine),
-      host_(host),
+      ui_(ui),
       real_clock_(real_clock),
       next_tick_(std::chrono::steady_clock::now() + kTickInterval) {
-  host_.set_yield_hook([this] { tick_when_due(); });
+  ui_.set_yield_hook([this] { tick_when_due(); });
 }
 
 void ConsoleSession::tick_when_due() {
@@ -79,75 +75,6 @@ void ConsoleSession::run(LineReader& input) {
   std::fflush(stdout);
 }
 
-void ConsoleSession::handle(const std::string& line) {
-  if (line.size() >= 2 && line[0] == '/' && line[1] == '/') {
-    engine_.submit(utf8_to_cp1252(std::string_view(line).substr(1)));
-  } else if (!line.empty() && line[0] == '/') {
-    command(line);
-  } else {
-    engine_.submit(utf8_to_cp1252(line));
-  }
-}
-
-void ConsoleSession::command(const std::string& line) {
-  const auto blank = line.find(' ');
-  const std::string name = line.substr(0, blank);
-  const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
-  if (name == "/nuova") {
-    engine_.new_chat();
-  } else if (name == "/salva") {
-    engine_.save_log();
-  } else if (name == "/esci") {
-    engine_.quit();
-  } else if (name == "/parla") {
-    engine_.toggle_voice();
-  } else if (name == "/assimila") {
-    engine_.toggle_assimilation();
-  } else if (name == "/istruzioni") {
-    host_.show_message(help_text());
-  } else if (name == "/versione") {
-    host_.show_message(version_message());
-  } else if (name == "/tick") {
-    int count = 1;
-    if (!argument.empty()) {
-      const auto [end, error] =
-          std::from_chars(argument.data(), argument.data() + argument.size(), count);
-      if (error != std::errc() || end != argument.data() + argument.size() || count < 1) {
-        host_.notice("/tick vuole un numero intero positivo di scatti: " + argument);
-        return;
-      }
-    }
-    for (int i = 0; i < count && !engine_.ended(); ++i) engine_.tick();
-  } else if (name == "/bot") {
-    bot_command(argument);
-  } else {
-    host_.notice("comando sconosciuto: " + name +
-                 " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
-                 "/bot; // all'inizio scrive una riga che comincia con /)");
-  }
-}
-
-void ConsoleSession::bot_command(const std::string& argument) {
-  if (!engine_.bot_menu_enabled()) {
-    host_.notice("il menu mIRCBot \xC3\xA8 bloccato: scrivi prima il codice di accesso");
-    return;
-  }
-  if (argument == "attiva") {
-    engine_.bot_on();
-  } else if (argument == "disattiva") {
-    engine_.bot_off();
-  } else if (argument == "saluta") {
-    engine_.bot_greet();
-  } else if (argument == "offendi") {
-    engine_.bot_insult();
-  } else if (argument == "mirc") {
-    engine_.bot_mirc_notice();
-  } else if (argument == "disconnetti") {
-    engine_.bot_disconnect();
-  } else {
-    host_.notice("comando /bot sconosciuto: \"" + argument +
-                 "\" (attiva, disattiva, saluta, offendi, mirc, disconnetti)");
-  }
-}
+void ConsoleSession::handle(const std::string& line) { handle_line(engine_, ui_, line); }
 
 }  // namespace ilvea

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/console_host.h"
+#include "console/console_ui.h"
 #include "core/engine.h"
 
 namespace ilvea {
@@ -40,7 +40,7 @@ class LineReader {
 class ConsoleSession {
  public:
   /// With `real_clock`, the timer ticks every 2000 ms; otherwise only /tick moves it.
-  ConsoleSession(Engine& engine, ConsoleHost& host, bool real_clock);
+  ConsoleSession(Engine& engine, ConsoleUi& ui, bool real_clock);
 
   /// Runs until the end of input, /esci or the farewell.
   void run(LineReader& input);
@@ -48,12 +48,10 @@ class ConsoleSession {
   void handle(const std::string& line);
 
  private:
-  void command(const std::string& line);
-  void bot_command(const std::string& argument);
   void tick_when_due();
 
   Engine& engine_;
-  ConsoleHost& host_;
+  ConsoleUi& ui_;
   bool real_clock_;
   std::chrono::steady_clock::time_point next_tick_;
 };

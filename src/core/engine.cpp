@@ -84,10 +84,10 @@ std::string without_question_marks(std::string_view s) {
 
 }  // namespace
 
-Engine::Engine(Host& host) : Engine(host, std::make_unique<Knowledge>()) {}
+Engine::Engine(Env& env, Ui& ui) : Engine(env, ui, std::make_unique<Knowledge>()) {}
 
-Engine::Engine(Host& host, std::unique_ptr<KnowledgeStore> knowledge)
-    : host_(host), knowledge_(std::move(knowledge)) {}
+Engine::Engine(Env& env, Ui& ui, std::unique_ptr<KnowledgeStore> knowledge)
+    : env_(env), ui_(ui), knowledge_(std::move(knowledge)) {}
 
 // ---------------------------------------------------------------------------
 // Running operations one at a time.
@@ -119,7 +119,7 @@ void Engine::run_now(const std::function<void()>& operation) {
 void Engine::end_run() {
   ended_ = true;
   pending_.clear();
-  host_.end_program();
+  ui_.end_program();
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +127,7 @@ void Engine::end_run() {
 
 void Engine::append_transcript(std::string_view text) {
   transcript_ += text;
-  host_.transcript_appended(text);
+  ui_.transcript_appended(text);
 }
 
 void Engine::uscita(std::string_view s) {
@@ -142,21 +142,30 @@ void Engine::uscita(std::string_view s) {
     }
     if (shown) {
       append_transcript(std::string_view(&c, 1));
-      if (state_.answered && state_.voice) host_.speak(std::string(1, to_upper_1252(c)));
+      if (state_.answered && state_.voice) speak(to_upper_1252(c));
     }
-    host_.yield();
+    ui_.yield();
     if (ended_) throw Stopped{};
   }
-  if (!state_.echoing && host_.bot_mode()) relay(line, RelayKind::kSay);
+  if (!state_.echoing && ui_.bot_mode()) relay(line, RelayKind::kSay);
   append_transcript("\r\n>");
 }
 
+void Engine::speak(char sib) {
+  const Status status = env_.speak(std::string_view(&sib, 1));
+  if (status.ok() || voice_failed_) return;
+  // Said once: the typing goes on in silence.
+  voice_failed_ = true;
+  ui_.report_error("La voce non pu\xF2 parlare: " + status.message());
+}
+
 void Engine::relay(std::string_view text, RelayKind kind) {
-  const Status status = host_.relay(text, kind);
+  ui_.show_relayed(text);
+  const Status status = env_.relay(text, kind);
   if (status.ok()) return;
-  host_.set_bot_mode(false);
-  host_.report_error("Il client IRC non \xE8 raggiungibile: " + status.message() +
-                     "\nLa modalit\xE0 mIRC Bot \xE8 stata disattivata.");
+  ui_.set_bot_mode(false);
+  ui_.report_error("Il client IRC non \xE8 raggiungibile: " + status.message() +
+                   "\nLa modalit\xE0 mIRC Bot \xE8 stata disattivata.");
 }
 
 // ---------------------------------------------------------------------------
@@ -181,7 +190,7 @@ Status Engine::start_up(std::string apppath) {
       return;
     }
     uscita(kConnected);
-    greet_by_hour(host_.local_time().hour);
+    greet_by_hour(env_.local_time().hour);
   });
   return result;
 }
@@ -204,13 +213,13 @@ void Engine::submit(std::string line) {
     state_.echoing = true;
     state_.idle = 0;
     // The access code never reaches the transcript (nor so the log) in clear.
-    const bool is_code = host_.is_access_code(without_question_marks(line));
+    const bool is_code = env_.is_access_code(without_question_marks(line));
     uscita(is_code ? std::string(line.size(), '*') : line);
     state_.echoing = false;
     if (!state_.assimilating) {
       analize(line);
     } else if (is_code) {
-      host_.report_error(
+      ui_.report_error(
           "Il codice di accesso non viene imparato: non \xE8 stato scritto "
           "nel database.");
     } else {
@@ -234,9 +243,9 @@ void Engine::toggle_assimilation() {
 void Engine::save_log() {
   run_or_queue([this] {
     const Status status =
-        host_.append_file(AppFile::kLog, transcript_ + std::string(43, '-') + "\r\n");
+        env_.append_file(AppFile::kLog, transcript_ + std::string(43, '-') + "\r\n");
     if (!status.ok()) {
-      host_.report_error("Il log non \xE8 stato salvato: " + status.message());
+      ui_.report_error("Il log non \xE8 stato salvato: " + status.message());
       return;
     }
     uscita(kLogSaved);
@@ -247,7 +256,7 @@ void Engine::toggle_voice() { state_.voice = !state_.voice; }
 
 void Engine::new_chat() {
   transcript_.clear();
-  host_.transcript_cleared();
+  ui_.transcript_cleared();
 }
 
 void Engine::quit() {
@@ -293,14 +302,14 @@ void Engine::tick_rules() {
 
 void Engine::bot_on() {
   run_or_queue([this] {
-    host_.set_bot_mode(true);
+    ui_.set_bot_mode(true);
     uscita(kBotOn);
   });
 }
 
 void Engine::bot_off() {
   run_or_queue([this] {
-    host_.set_bot_mode(false);
+    ui_.set_bot_mode(false);
     uscita(kBotOff);
   });
 }
@@ -311,7 +320,7 @@ void Engine::bot_insult() { bot_command(kBotInsult); }
 
 void Engine::bot_command(std::string_view text) {
   run_or_queue([this, text] {
-    if (host_.bot_mode()) {
+    if (ui_.bot_mode()) {
       relay(text, RelayKind::kCommand);
     } else {
       uscita(kBotNotActive);
@@ -320,11 +329,11 @@ void Engine::bot_command(std::string_view text) {
 }
 
 void Engine::bot_mirc_notice() {
-  run_or_queue([this] { host_.show_message(kMircNotice); });
+  run_or_queue([this] { ui_.show_message(kMircNotice); });
 }
 
 void Engine::bot_disconnect() {
-  run_or_queue([this] { host_.show_message(kDisconnectNotice); });
+  run_or_queue([this] { ui_.show_message(kDisconnectNotice); });
 }
 
 // ---------------------------------------------------------------------------
@@ -338,20 +347,38 @@ void Engine::analize(std::string_view s) {
   state_.question = false;
   state_.answered = false;
   state_.mayspeak = true;
-
-  // Short lines: every fourth one since the last rebuke brings the next.
-  if (s.size() < 2) {
-    ++state_.shortcount;
-    if (state_.shortcount == 4) {
-      uscita(kRebuke + state_.username + "...");
-      state_.shortcount = 0;
-      state_.mood -= 1;
+  rebuke_short_line(s);
+  const std::string line = std::string(s) + ' ';
+  split_words(line);
+  const std::size_t count = state_.wordcount;
+  for (std::size_t p = 1; p <= count; ++p) {
+    const std::string w = word_at(p);
+    if (state_.question && (w == "sei" || w == "conosci")) probe(p);
+    if (!is_linking_verb(w)) {
+      if (w.size() > 3) search(w);
+    } else if (!state_.question) {
+      assimila(p, line);
     }
   }
+  answer_fixed(line);
+  check_access_code(s);
+  if (state_.question && !state_.answered) retry_first_person();
+  if (state_.question && !state_.answered) uscita(kDontKnow);
+}
 
-  const std::string line = std::string(s) + ' ';
+// Short lines: every fourth one since the last rebuke brings the next.
+void Engine::rebuke_short_line(std::string_view s) {
+  if (s.size() >= 2) return;
+  ++state_.shortcount;
+  if (state_.shortcount == 4) {
+    uscita(kRebuke + state_.username + "...");
+    state_.shortcount = 0;
+    state_.mood -= 1;
+  }
+}
 
-  // Split at blanks and periods; a "?" marks a question and is dropped.
+// Splits at blanks and periods; a "?" marks a question and is dropped.
+void Engine::split_words(std::string_view line) {
   state_.words.resize(1);
   std::string buffer;
   for (const char c : line) {
@@ -365,38 +392,31 @@ void Engine::analize(std::string_view s) {
     }
   }
   state_.wordcount = state_.words.size() - 1;
+}
 
-  const std::size_t count = state_.wordcount;
-  for (std::size_t p = 1; p <= count; ++p) {
-    const std::string w = word_at(p);
-    // The yes/no probe searches the rest of the line silently.
-    if (state_.question && (w == "sei" || w == "conosci")) {
-      for (std::size_t i = p; i <= count; ++i) {
-        if (word_at(i).size() > 3) {
-          state_.mayspeak = false;
-          search(word_at(i));
-        }
-      }
-      state_.mayspeak = true;
-      if (state_.answered) {
-        uscita(kYes);
-      } else {
-        uscita(kNo);
-        state_.answered = true;
-      }
-    }
-    if (!is_linking_verb(w)) {
-      if (w.size() > 3) search(w);
-    } else if (!state_.question) {
-      assimila(p, line);
+// The yes/no probe at word `p`: the rest of the line is searched silently.
+void Engine::probe(std::size_t p) {
+  for (std::size_t i = p; i <= state_.wordcount; ++i) {
+    if (word_at(i).size() > 3) {
+      state_.mayspeak = false;
+      search(word_at(i));
     }
   }
+  state_.mayspeak = true;
+  if (state_.answered) {
+    uscita(kYes);
+  } else {
+    uscita(kNo);
+    state_.answered = true;
+  }
+}
 
-  // The fixed answers.
+// The fixed answers, keyed by the whole line with its added blank.
+void Engine::answer_fixed(std::string_view line) {
   for (std::string_view key : kTimeQuestions) {
     if (line == key) {
       state_.answered = true;
-      uscita("sono le ore " + host_.format_time(host_.local_time()));
+      uscita("sono le ore " + env_.format_time(env_.local_time()));
     }
   }
   for (const FixedAnswer& answer : kFixedAnswers) {
@@ -405,32 +425,31 @@ void Engine::analize(std::string_view s) {
       uscita(answer.reply);
     }
   }
-  if (host_.is_access_code(s)) {
-    state_.answered = true;
-    uscita(kPasswordRecognised);
-    bot_menu_enabled_ = true;
-    host_.enable_bot_menu();
-  }
+}
 
-  // The first-person retry of an unanswered question, on its last word. An empty
-  // last word, or one character other than "i", has no first person to try.
-  if (state_.question && !state_.answered) {
-    std::string last = word_at(count);
-    if (last.size() >= 2 || last == "i") {
-      if (ends_with(last, "i")) {
-        last += 'o';
-        analize(last);
-        state_.question = true;
-      }
-      if (!state_.answered) {
-        if (ends_with(last, "io")) last.replace(last.size() - 2, 2, "o");
-        analize(last);
-        state_.question = true;
-      }
-    }
-  }
+void Engine::check_access_code(std::string_view s) {
+  if (!env_.is_access_code(s)) return;
+  state_.answered = true;
+  uscita(kPasswordRecognised);
+  bot_menu_enabled_ = true;
+  ui_.enable_bot_menu();
+}
 
-  if (state_.question && !state_.answered) uscita(kDontKnow);
+// The first-person retry of an unanswered question, on its last word. An empty
+// last word, or one character other than "i", has no first person to try.
+void Engine::retry_first_person() {
+  std::string last = word_at(state_.wordcount);
+  if (last.size() < 2 && last != "i") return;
+  if (ends_with(last, "i")) {
+    last += 'o';
+    analize(last);
+    state_.question = true;
+  }
+  if (!state_.answered) {
+    if (ends_with(last, "io")) last.replace(last.size() - 2, 2, "o");
+    analize(last);
+    state_.question = true;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -438,7 +457,7 @@ void Engine::analize(std::string_view s) {
 
 std::optional<FileStamp> Engine::knowledge_stamp() {
   FileStamp stamp;
-  if (!host_.stamp_file(AppFile::kKnowledge, &stamp).ok()) return std::nullopt;
+  if (!env_.stamp_file(AppFile::kKnowledge, &stamp).ok()) return std::nullopt;
   return stamp;
 }
 
@@ -446,7 +465,7 @@ Status Engine::download() {
   // Stamped first: a change while reading makes the next append reload.
   loaded_stamp_ = knowledge_stamp();
   std::string bytes;
-  Status status = host_.read_file(AppFile::kKnowledge, &bytes);
+  Status status = env_.read_file(AppFile::kKnowledge, &bytes);
   if (status.ok()) {
     knowledge_->load(std::move(bytes));
   } else {
@@ -491,17 +510,17 @@ void Engine::assimila(std::size_t ab, std::string_view sw) {
     search(std::string(state_.username));
     if (state_.answered) return;
     uscita(kPleased + state_.username);
-    const Status status = host_.append_file(AppFile::kNames, state_.username + " . \r\n");
-    if (!status.ok()) host_.report_error("Il nome non \xE8 stato salvato: " + status.message());
+    const Status status = env_.append_file(AppFile::kNames, state_.username + " . \r\n");
+    if (!status.ok()) ui_.report_error("Il nome non \xE8 stato salvato: " + status.message());
     return;
   }
 
   // A statement: appended to the knowledge file and taken into the held knowledge.
   const std::string record = std::string(sw) + " . \r\n";
   const std::optional<FileStamp> file_before = knowledge_stamp();
-  const Status status = host_.append_file(AppFile::kKnowledge, record);
+  const Status status = env_.append_file(AppFile::kKnowledge, record);
   if (!status.ok()) {
-    host_.report_error("Non ho potuto imparare la frase: " + status.message());
+    ui_.report_error("Non ho potuto imparare la frase: " + status.message());
     return;
   }
   const std::optional<FileStamp> file_after = knowledge_stamp();
@@ -509,7 +528,7 @@ void Engine::assimila(std::size_t ab, std::string_view sw) {
   state_.mayspeak = false;
   const Status reload = take_in(record, file_before, file_after);
   if (!reload.ok()) {
-    host_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
+    ui_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
     knowledge_->append("\r\n" + record);  // held as a line of its own
   }
 }

@@ -1,7 +1,7 @@
 // The chat engine: Ilvea's state, her say operation and everything she answers.
 //
 // One Engine lives for the whole run, driven by its front end. It is never
-// re-entered: while an output is under way (the engine yields to the host after
+// re-entered: while an output is under way (the engine yields to the Ui after
 // every typed character), the operations marked "queued" wait and run after it,
 // in the order they came; the operations marked "at once" act immediately.
 #pragma once
@@ -14,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/host.h"
+#include "core/env.h"
 #include "core/knowledge_store.h"
 #include "core/status.h"
+#include "core/ui.h"
 
 namespace ilvea {
 
@@ -39,11 +40,11 @@ struct ChatState {
 
 class Engine {
  public:
-  /// The engine keeps a reference to `host`, which must outlive it, and holds
-  /// the knowledge in the indexed store.
-  explicit Engine(Host& host);
+  /// The engine keeps references to `env` and `ui`, which must outlive it, and
+  /// holds the knowledge in the indexed store.
+  Engine(Env& env, Ui& ui);
   /// The same, holding the knowledge in `knowledge`.
-  Engine(Host& host, std::unique_ptr<KnowledgeStore> knowledge);
+  Engine(Env& env, Ui& ui, std::unique_ptr<KnowledgeStore> knowledge);
 
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -118,6 +119,14 @@ class Engine {
   void run_now(const std::function<void()>& operation);
   void tick_rules();
   void greet_by_hour(int hour);
+  void speak(char sib);
+  // The phases of analize.
+  void rebuke_short_line(std::string_view s);
+  void split_words(std::string_view line);
+  void probe(std::size_t p);
+  void answer_fixed(std::string_view line);
+  void check_access_code(std::string_view s);
+  void retry_first_person();
   void bot_command(std::string_view text);
   void relay(std::string_view text, RelayKind kind);
   void append_transcript(std::string_view text);
@@ -126,7 +135,8 @@ class Engine {
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
 
-  Host& host_;
+  Env& env_;
+  Ui& ui_;
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
   std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
@@ -136,6 +146,7 @@ class Engine {
   bool ended_ = false;
   bool tick_rule_pending_ = false;
   bool bot_menu_enabled_ = false;
+  bool voice_failed_ = false;  // a failing voice has been reported
 };
 
 }  // namespace ilvea

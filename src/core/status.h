@@ -1,6 +1,6 @@
 // Status: the result of an operation that can fail, leveldb style.
 //
-// The engine never throws for a failure of the outside world: each host call
+// The engine never throws for a failure of the outside world: each Env call
 // that can fail returns a Status, and the engine decides what the user is told.
 #pragma once
 
@@ -10,9 +10,9 @@
 
 namespace ilvea {
 
-class Status {
+class [[nodiscard]] Status {
  public:
-  enum class Code { kOk, kNotFound, kIoError, kUnavailable };
+  enum class Code { kOk, kNotFound, kIoError, kUnavailable, kInvalidArgument };
 
   /// Returns a success status.
   Status() = default;
@@ -25,6 +25,11 @@ class Status {
   /// A peer (the IRC client) could not be reached.
   static Status Unavailable(std::string message) {
     return Status(Code::kUnavailable, std::move(message));
+  }
+
+  /// A value given by the user (an access code) was refused.
+  static Status InvalidArgument(std::string message) {
+    return Status(Code::kInvalidArgument, std::move(message));
   }
 
   bool ok() const { return code_ == Code::kOk; }

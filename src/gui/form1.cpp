@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,7 +25,7 @@
 #include "core/text.h"
 #include "gui/appearance.h"
 #include "gui/form2.h"
-#include "gui/gui_host.h"
+#include "gui/message_box.h"
 
 namespace ilvea {
 namespace {
@@ -35,6 +36,10 @@ constexpr QPoint kPlace(2895 / kTwipsPerPixel, 3270 / kTwipsPerPixel);
 constexpr QSize kToolButton(27, 27);
 constexpr QSize kToolImage(20, 20);
 constexpr int kStatusPanelWidth = 1440 / kTwipsPerPixel;
+
+QString fromWindows1252(std::string_view text) {
+  return QString::fromStdString(cp1252_to_utf8(text));
+}
 
 // A button whose caption wraps onto more lines when it is wider than the button.
 class WrappingButton : public QPushButton {
@@ -56,11 +61,10 @@ class WrappingButton : public QPushButton {
 
 }  // namespace
 
-Form1::Form1(Engine& engine, GuiHost& host)
+Form1::Form1(Env& env)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint),
-      m_engine(engine),
-      m_host(host) {
+      m_engine(env, *this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QLocale::system().toString(kCaptionVersion));
   buildControls();
@@ -73,6 +77,17 @@ Form1::Form1(Engine& engine, GuiHost& host)
   m_timer1->setInterval(kTimerInterval);
   connect(m_timer1, &QTimer::timeout, this, [this] { m_engine.tick(); });
   m_timer1->start();
+}
+
+Form1::~Form1() { delete m_options; }
+
+Form2* Form1::options() {
+  if (!m_options) {
+    m_options = new Form2();
+    // Its close box discards it: the next need creates a new one.
+    connect(m_options, &Form2::discarded, this, [this] { m_options = nullptr; });
+  }
+  return m_options;
 }
 
 void Form1::buildControls() {
@@ -216,9 +231,9 @@ void Form1::buildMenus() {
           &Form1::showVersion);
 }
 
-void Form1::appendTranscript(const QString& text) {
+void Form1::transcript_appended(std::string_view text) {
   // The transcript's CR LF is one line break in the widget.
-  QString shown = text;
+  QString shown = fromWindows1252(text);
   shown.remove(QLatin1Char('\r'));
   QTextCursor end(m_text1->document());
   end.movePosition(QTextCursor::End);
@@ -227,9 +242,33 @@ void Form1::appendTranscript(const QString& text) {
   scroll->setValue(scroll->maximum());
 }
 
-void Form1::clearTranscript() { m_text1->clear(); }
+void Form1::transcript_cleared() { m_text1->clear(); }
 
-void Form1::enableBotMenu() { m_botMenu->menuAction()->setEnabled(true); }
+void Form1::yield() {
+  // The engine queues whatever reaches it meanwhile, so the window can take
+  // every event here: it repaints, and typing and the menus keep working.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool Form1::bot_mode() { return options()->botMode(); }
+
+void Form1::set_bot_mode(bool on) { options()->setBotMode(on); }
+
+void Form1::show_relayed(std::string_view text) {
+  options()->setOutgoingText(fromWindows1252(text));
+}
+
+void Form1::enable_bot_menu() { m_botMenu->menuAction()->setEnabled(true); }
+
+void Form1::show_message(std::string_view text) { showPlainMessage(this, fromWindows1252(text)); }
+
+void Form1::report_error(std::string_view text) { showError(this, fromWindows1252(text)); }
+
+void Form1::end_program() {
+  if (m_options) m_options->close();
+  close();
+  emit programEnded();
+}
 
 void Form1::onText2Return() {
   // The line leaves the input box at once, so what the user types next while
@@ -245,7 +284,7 @@ void Form1::newChat() {
 }
 
 void Form1::showOptions() {
-  Form2* options = m_host.options();
+  Form2* options = this->options();
   options->show();
   options->raise();
   options->activateWindow();

@@ -1,10 +1,20 @@
 // Form1: the chat window. Its controls keep their names as object names
 // (Text1, Text2, Command1, Command2, Toolbar1, Image1, StatusBar1, Timer1, and
 // the menu entries f2, f4, f5, E1, m1 to m6, mm1 to mm3, i2, i4).
+//
+// The window holds the chat engine for the whole run and is its Ui: the
+// transcript goes into Text1, a yield runs the pending window events, bot mode
+// and the outgoing text live in the options window Form2, which Form1 owns and
+// creates hidden the first time it is needed.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
+
+#include "core/engine.h"
+#include "core/ui.h"
+#include "gui/form2.h"
 
 class QAction;
 class QLineEdit;
@@ -15,22 +25,36 @@ class QTimer;
 
 namespace ilvea {
 
-class Engine;
-class GuiHost;
-
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public Ui {
   Q_OBJECT
 
  public:
-  /// Builds the window and starts Timer1; `engine` and `host` must outlive it.
-  Form1(Engine& engine, GuiHost& host);
+  /// Builds the window and its engine over `env`, which must outlive it, and
+  /// starts Timer1.
+  explicit Form1(Env& env);
+  ~Form1() override;
 
-  /// Appends typed text (UTF-8 already) to the transcript shown in Text1.
-  void appendTranscript(const QString& text);
-  /// Empties Text1.
-  void clearTranscript();
-  /// Makes the bot menu usable; "/kick" stays disabled.
-  void enableBotMenu();
+  Engine& engine() { return m_engine; }
+  /// The options window, created hidden when it does not exist.
+  Form2* options();
+  /// The options window if it exists, without creating it.
+  Form2* existingOptions() const { return m_options; }
+
+  // Ui
+  void transcript_appended(std::string_view text) override;
+  void transcript_cleared() override;
+  void yield() override;
+  bool bot_mode() override;
+  void set_bot_mode(bool on) override;
+  void show_relayed(std::string_view text) override;
+  void enable_bot_menu() override;
+  void show_message(std::string_view text) override;
+  void report_error(std::string_view text) override;
+  void end_program() override;
+
+ signals:
+  /// The program has ended: every window is closed; the event loop should stop.
+  void programEnded();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -46,8 +70,8 @@ class Form1 : public QMainWindow {
   void buildMenus();
   QAction* addEntry(QMenu* menu, const char* name, const QString& caption);
 
-  Engine& m_engine;
-  GuiHost& m_host;
+  Engine m_engine;
+  QPointer<Form2> m_options;
   QPlainTextEdit* m_text1 = nullptr;
   QLineEdit* m_text2 = nullptr;
   QPushButton* m_command1 = nullptr;

@@ -1,89 +1,77 @@
 // ilvea: Ilvea in her chat window.
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QTime>
+#include <QTimer>
 #include <clocale>
-#include <optional>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "core/engine.h"
-#include "core/text.h"
+#include "app/startup.h"
 #include "gui/appearance.h"
 #include "gui/form1.h"
-#include "gui/gui_host.h"
-#include "platform/access_code.h"
-#include "platform/app_folder.h"
-#include "platform/irc_link.h"
-#include "platform/settings.h"
-#include "platform/voice.h"
+#include "gui/message_box.h"
 
 namespace {
 
-QString fromWindows1252(const std::string& text) {
-  return QString::fromStdString(ilvea::cp1252_to_utf8(text));
+constexpr ilvea::Program kProgram = {"ilvea", "Ilvea, la finestra della chat."};
+
+QString fromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// What the start-up says: help, version and usage errors on the standard
+// streams, as any program's command line; a failure to start in a message box
+// too, since a window started from the desktop has no terminal.
+class WindowStartupOutput : public ilvea::StartupOutput {
+ public:
+  void print(std::string_view text) override { write(stdout, text); }
+  void usage_error(std::string_view text) override { write(stderr, text); }
+  void fail(std::string_view text) override {
+    write(stderr, std::string("ilvea: ").append(text) + "\n");
+    ilvea::showError(nullptr, fromUtf8(text));
+  }
+  // Notices wait for the window, to be shown over it.
+  void notice(std::string_view text) override { notices.push_back(fromUtf8(text)); }
+
+  std::vector<QString> notices;
+
+ private:
+  static void write(std::FILE* stream, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line first: --help and --version need no display.
+  WindowStartupOutput output;
+  ilvea::CommandLine options;
+  if (auto exit = ilvea::read_command_line(kProgram, argc, argv, output, &options)) return *exit;
+
   QApplication app(argc, argv);
   // Qt turns the C library to the user's locale; the engine's numbers stay in C.
   std::setlocale(LC_NUMERIC, "C");
   ilvea::installFontSubstitutes();
+  ilvea::Application application;
+  if (auto exit = ilvea::open(options, output, &application)) return *exit;
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("Ilvea, la finestra della chat"));
-  parser.addHelpOption();
-  const QCommandLineOption dirOption(
-      QStringLiteral("dir"),
-      QStringLiteral("la cartella dell'applicazione (predefinita: quella del programma)"),
-      QStringLiteral("CARTELLA"));
-  const QCommandLineOption clockOption(QStringLiteral("clock"),
-                                       QStringLiteral("l'orologio resta fermo a quest'ora"),
-                                       QStringLiteral("HH:MM:SS"));
-  parser.addOption(dirOption);
-  parser.addOption(clockOption);
-  parser.process(app);
-
-  std::optional<ilvea::TimeOfDay> clock;
-  if (parser.isSet(clockOption)) {
-    const QTime time = QTime::fromString(parser.value(clockOption), QStringLiteral("HH:mm:ss"));
-    if (!time.isValid()) {
-      ilvea::showError(nullptr, QStringLiteral("Ora non valida per --clock: %1 (HH:MM:SS)")
-                                    .arg(parser.value(clockOption)));
-      return 2;
-    }
-    clock = ilvea::TimeOfDay{time.hour(), time.minute(), time.second()};
-  }
-  const std::filesystem::path folder =
-      parser.isSet(dirOption) ? std::filesystem::path(parser.value(dirOption).toStdU16String())
-                              : ilvea::program_folder();
-
-  ilvea::Settings settings;
-  const ilvea::Status loaded = ilvea::Settings::load(ilvea::Settings::file_in(folder), &settings);
-  if (!loaded.ok()) ilvea::showError(nullptr, fromWindows1252(loaded.message()));
-
-  // Settings that cannot be read may hold a code of the user's own: then no
-  // code unlocks the bot menu, rather than the public default.
-  std::string codeProblem;
-  ilvea::AccessCode accessCode = loaded.ok()
-                                     ? ilvea::AccessCode::from_settings(settings, &codeProblem)
-                                     : ilvea::AccessCode::locked();
-  if (!codeProblem.empty()) ilvea::showError(nullptr, fromWindows1252(codeProblem));
-  ilvea::GuiHost host(ilvea::AppFolder(folder), std::move(accessCode),
-                      ilvea::make_voice(folder, settings), ilvea::make_irc_link(settings), clock);
-  ilvea::Engine engine(host);
-  ilvea::Form1 window(engine, host);
-  host.setWindow(&window);
-  QObject::connect(&host, &ilvea::GuiHost::programEnded, &app, &QCoreApplication::quit,
+  ilvea::Form1 window(*application.env);
+  QObject::connect(&window, &ilvea::Form1::programEnded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
-
-  const ilvea::Status started = engine.start_up(folder.string());
-  if (!started.ok()) {
-    ilvea::showError(nullptr, QStringLiteral("Ilvea non può partire: %1. Il file deve esistere "
-                                             "(anche vuoto).")
-                                  .arg(fromWindows1252(started.message())));
-    return 1;
-  }
+  // The window shows first; the start-up sequence then types its lines into it
+  // and loads the knowledge, while what the user does meanwhile waits its turn.
   window.show();
-  return app.exec();
+  int status = ilvea::kExitDone;
+  QTimer::singleShot(0, &window, [&] {
+    for (const QString& notice : output.notices) ilvea::showPlainMessage(&window, notice);
+    if (auto exit = ilvea::start_chat(window.engine(), application, output)) {
+      status = *exit;
+      window.close();
+      app.exit(status);
+    }
+  });
+  const int ended = app.exec();
+  return status != ilvea::kExitDone ? status : ended;
 }

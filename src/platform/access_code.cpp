@@ -62,24 +62,13 @@ AccessCode AccessCode::from_settings(const Settings& settings, std::string* prob
   return AccessCode(*stored);
 }
 
-AccessCode AccessCode::from_folder(const std::filesystem::path& folder, std::string* problem) {
-  Settings settings;
-  // Settings that cannot be read may hold a code of the user's own: then no
-  // code unlocks the bot menu, rather than the public default.
-  if (Status status = Settings::load(Settings::file_in(folder), &settings); !status.ok()) {
-    *problem = "nessun codice sblocca il menu mIRCBot: " + status.message();
-    return locked();
-  }
-  return from_settings(settings, problem);
-}
-
-std::string AccessCode::check_new_code(std::string_view code) {
-  return access_code_rule_problem(code);
+Status AccessCode::check_new_code(std::string_view code) {
+  const std::string problem = access_code_rule_problem(code);
+  return problem.empty() ? Status::Ok() : Status::InvalidArgument(problem);
 }
 
 Status AccessCode::store(const std::filesystem::path& folder, std::string_view code) {
-  const std::string problem = check_new_code(code);
-  if (!problem.empty()) return Status::IoError(problem);
+  if (Status status = check_new_code(code); !status.ok()) return status;
   const std::filesystem::path file = Settings::file_in(folder);
   Settings settings;
   if (Status status = Settings::load(file, &settings); !status.ok()) return status;

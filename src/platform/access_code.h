@@ -49,12 +49,9 @@ class AccessCode {
   /// understood) nothing matches, and `problem` says why; when the stored hash
   /// is of the older form `problem` says so too, and it still matches.
   static AccessCode from_settings(const Settings& settings, std::string* problem);
-  /// The same, reading the settings of an application folder.
-  static AccessCode from_folder(const std::filesystem::path& folder, std::string* problem);
-
-  /// Returns an empty text when `code` (Windows-1252) may be an access code, or
-  /// else what is wrong with it.
-  static std::string check_new_code(std::string_view code);
+  /// Succeeds when `code` (Windows-1252) may be an access code; otherwise fails
+  /// with InvalidArgument, saying what is wrong with it.
+  static Status check_new_code(std::string_view code);
   /// Stores the hash of a new code in the settings of an application folder.
   static Status store(const std::filesystem::path& folder, std::string_view code);
 

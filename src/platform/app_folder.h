@@ -9,13 +9,18 @@
 // loses nothing another process confirmed. Appends go only to regular files:
 // a symbolic link, a device or a pipe in the folder is refused. Files are
 // created readable and writable by their owner only.
+//
+// Reads take only regular files' text: a read of a folder fails; a read of a
+// device, a pipe or anything else that is no regular file gives the empty text
+// at once (it is never read forever, nor waited on). The same holds on POSIX
+// systems and on Windows.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "core/host.h"
+#include "core/env.h"
 #include "core/status.h"
 
 namespace ilvea {
@@ -32,9 +37,9 @@ class AppFolder {
   /// The file and its folder, quoted, for messages (Windows-1252).
   std::string describe(AppFile file) const;
 
-  /// Reads the whole file. Fails with NotFound when it is missing, and with an
-  /// I/O error when it is not a regular file (a device or a pipe may never end);
-  /// the message (Windows-1252) names the file and the folder.
+  /// Reads the whole file. Fails with NotFound when it is missing and with an
+  /// I/O error when it is a folder; gives the empty text for a device or a
+  /// pipe. A failure's message (Windows-1252) names the file and the folder.
   Status read(AppFile file, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;

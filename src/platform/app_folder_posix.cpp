@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/app_env.h"
 #include "platform/app_folder.h"
 
 namespace ilvea {
@@ -221,6 +222,10 @@ std::filesystem::path program_folder() {
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return std::filesystem::current_path();
   return program.parent_path();
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 }  // namespace ilvea

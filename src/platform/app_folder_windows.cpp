@@ -1,8 +1,11 @@
 // The application folder on Windows: wide-character paths, Win32 file calls.
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include <string>
 
+#include "platform/app_env.h"
 #include "platform/app_folder.h"
 
 namespace ilvea {
@@ -47,6 +50,10 @@ class Handle {
 }  // namespace
 
 Status AppFolder::read(AppFile file, std::string* contents) const {
+  const DWORD attributes = GetFileAttributesW(path_of(file).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
+  }
   Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.ok()) {
@@ -57,6 +64,9 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     return windows_error("impossibile aprire " + describe(file), error);
   }
   contents->clear();
+  // A device or pipe in place of the file (NUL, CON, a named pipe) would never
+  // end, or block: it holds no text.
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Status::Ok();
   LARGE_INTEGER size{};
   if (GetFileSizeEx(handle.get(), &size))
     contents->reserve(static_cast<std::size_t>(size.QuadPart));
@@ -227,6 +237,21 @@ std::filesystem::path program_folder() {
     }
     name.resize(name.size() * 2);
   }
+}
+
+std::vector<std::string> program_arguments(int, char**) {
+  // The narrow argv holds the ANSI code page's look-alikes of other
+  // characters; the wide command line holds every path as typed.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i) {
+    const std::filesystem::path argument(wide[i]);
+    const std::u8string utf8 = argument.u8string();
+    arguments.emplace_back(utf8.begin(), utf8.end());
+  }
+  if (wide != nullptr) LocalFree(wide);
+  return arguments;
 }
 
 }  // namespace ilvea

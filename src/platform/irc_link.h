@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/host.h"
+#include "core/env.h"
 #include "core/status.h"
 
 namespace ilvea {

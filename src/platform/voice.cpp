@@ -18,11 +18,11 @@ bool can_name_file(unsigned char c) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> letter_sound_path(const std::filesystem::path& folder,
+std::optional<std::filesystem::path> letter_sound_path(const std::filesystem::path& sounds,
                                                        std::string_view sib) {
   if (sib.size() != 1 || !can_name_file(static_cast<unsigned char>(sib[0]))) return std::nullopt;
   const std::string name = cp1252_to_utf8(sib);
-  return folder / "Spkplz" / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  return sounds / std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 }  // namespace ilvea

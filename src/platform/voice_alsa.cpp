@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,19 +41,22 @@ std::vector<std::int16_t> make_default_sound() {
 
 class AlsaVoice : public Voice {
  public:
-  AlsaVoice(std::filesystem::path folder, std::string device)
-      : folder_(std::move(folder)), device_(std::move(device)) {
+  AlsaVoice(std::filesystem::path sounds, std::string device)
+      : sounds_(std::move(sounds)), device_(std::move(device)) {
     snd_lib_error_set_handler(ignore_alsa_error);
   }
   ~AlsaVoice() override {
     if (pcm_) snd_pcm_close(pcm_);
   }
 
-  void speak(std::string_view sib) override {
-    if (failed_) return;
-    const std::optional<std::filesystem::path> path = letter_sound_path(folder_, sib);
-    if (path && play_file(*path)) return;
-    if (start({kDefaultRate, 1})) play(default_sound_.data(), default_sound_.size());
+  Status speak(std::string_view sib) override {
+    if (failure_.empty()) {
+      const std::optional<std::filesystem::path> path = letter_sound_path(sounds_, sib);
+      if (!(path && play_file(*path)) && start({kDefaultRate, 1})) {
+        play(default_sound_.data(), default_sound_.size());
+      }
+    }
+    return failure_.empty() ? Status::Ok() : Status::Unavailable(failure_);
   }
 
  private:
@@ -93,7 +95,7 @@ class AlsaVoice : public Voice {
     }
     sf_close(file);
     // A device that failed for good has had its say; nothing else may play.
-    return playable || failed_;
+    return playable || !failure_.empty();
   }
 
   // Writes a whole sound and waits until it has been played out.
@@ -105,7 +107,7 @@ class AlsaVoice : public Voice {
   // setting it up again when the format changes. Returns false when it cannot
   // take the format, or when it cannot be opened (the voice then falls silent).
   bool start(Format format) {
-    if (failed_) return false;
+    if (!failure_.empty()) return false;
     if (pcm_ && format == format_) {
       const int error = snd_pcm_prepare(pcm_);
       if (error < 0) give_up("non risponde", error);
@@ -154,30 +156,28 @@ class AlsaVoice : public Voice {
     if (pcm_) snd_pcm_drain(pcm_);
   }
 
-  // Says once why the voice falls silent, and keeps it silent for the run.
+  // Keeps the voice silent for the rest of the run, and says why.
   void give_up(const char* what, int error) {
-    failed_ = true;
     if (pcm_) snd_pcm_close(pcm_);
     pcm_ = nullptr;
-    std::fflush(stdout);
-    std::fprintf(stderr, "ilvea: il dispositivo audio \"%s\" %s (%s): la voce resta muta\n",
-                 device_.c_str(), what, snd_strerror(error));
+    failure_ = "il dispositivo audio \"" + device_ + "\" " + what + " (" + snd_strerror(error) +
+               "): la voce resta muta";
   }
 
-  const std::filesystem::path folder_;
+  const std::filesystem::path sounds_;
   const std::string device_;
   const std::vector<std::int16_t> default_sound_ = make_default_sound();
   snd_pcm_t* pcm_ = nullptr;
   Format format_;
-  bool failed_ = false;
+  std::string failure_;  // why the device failed for good; empty while it plays
 };
 
 }  // namespace
 
-std::unique_ptr<Voice> make_voice(const std::filesystem::path& folder, const Settings& settings) {
+std::unique_ptr<Voice> make_voice(const std::filesystem::path& sounds, const Settings& settings) {
   std::string device = settings.get(kVoiceDeviceSetting).value_or("");
   if (device.empty()) device = "default";
-  return std::make_unique<AlsaVoice>(folder, std::move(device));
+  return std::make_unique<AlsaVoice>(sounds, std::move(device));
 }
 
 }  // namespace ilvea

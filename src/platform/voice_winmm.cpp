@@ -29,24 +29,25 @@ std::optional<std::string> ansi_path(const std::filesystem::path& path) {
 
 class WinmmVoice : public Voice {
  public:
-  explicit WinmmVoice(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  explicit WinmmVoice(std::filesystem::path sounds) : sounds_(std::move(sounds)) {}
 
-  void speak(std::string_view sib) override {
+  Status speak(std::string_view sib) override {
     std::optional<std::string> name;
-    if (const auto path = letter_sound_path(folder_, sib)) name = ansi_path(*path);
+    if (const auto path = letter_sound_path(sounds_, sib)) name = ansi_path(*path);
     // Flags 0: the call returns when the sound has ended, and a name that is no
     // playable file sounds the system's default sound instead.
     sndPlaySoundA(name ? name->c_str() : "SystemDefault", 0);
+    return Status::Ok();
   }
 
  private:
-  const std::filesystem::path folder_;
+  const std::filesystem::path sounds_;
 };
 
 }  // namespace
 
-std::unique_ptr<Voice> make_voice(const std::filesystem::path& folder, const Settings&) {
-  return std::make_unique<WinmmVoice>(folder);
+std::unique_ptr<Voice> make_voice(const std::filesystem::path& sounds, const Settings&) {
+  return std::make_unique<WinmmVoice>(sounds);
 }
 
 }  // namespace ilvea

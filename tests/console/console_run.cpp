@@ -16,6 +16,12 @@ namespace ilvea::testing {
 
 ConsoleRun run_console(const std::vector<std::string>& arguments, const std::string& input,
                        const std::vector<std::string>& environment) {
+  return run_program(ILVEA_CONSOLE, arguments, input, environment);
+}
+
+ConsoleRun run_program(const std::filesystem::path& path, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment) {
+  std::string program = path.string();
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
   const pid_t child = fork();
@@ -27,7 +33,6 @@ ConsoleRun run_console(const std::vector<std::string>& arguments, const std::str
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> argv;
-    static std::string program = ILVEA_CONSOLE;
     argv.push_back(program.data());
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));

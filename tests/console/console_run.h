@@ -1,4 +1,5 @@
-// Runs ilvea-console as a child process with a given standard input.
+// Runs ilvea-console, or another program, as a child process with a given
+// standard input.
 #pragma once
 
 #include <filesystem>
@@ -19,5 +20,9 @@ struct ConsoleRun {
 /// it to end. `environment` entries ("NAME=value") are added to the test's own.
 ConsoleRun run_console(const std::vector<std::string>& arguments, const std::string& input,
                        const std::vector<std::string>& environment = {});
+
+/// The same for the program at `path`.
+ConsoleRun run_program(const std::filesystem::path& path, const std::vector<std::string>& arguments,
+                       const std::string& input, const std::vector<std::string>& environment = {});
 
 }  // namespace ilvea::testing

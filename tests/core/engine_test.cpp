@@ -3,35 +3,37 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "fake_host.h"
+#include "fake_env.h"
 
 namespace ilvea {
 namespace {
 
-using testing::FakeHost;
-using testing::FaultyHost;
+using testing::ErrorEnv;
+using testing::FakeEnv;
+using testing::RecordingUi;
 using Lines = std::vector<std::string>;
 
 // An engine started at 15:04:05 (no greeting) with the given knowledge, its
 // start-up lines already cleared from the recorded transcript.
-template <typename HostType = FakeHost>
 struct Chat {
   explicit Chat(std::string knowledge = "") {
-    host.files[AppFile::kKnowledge] = std::move(knowledge);
+    env.files[AppFile::kKnowledge] = std::move(knowledge);
     EXPECT_TRUE(engine.start_up("/app").ok());
-    host.transcript.clear();
+    ui.transcript.clear();
   }
   // Submits a line and returns what was said after the echo, one entry a line.
   Lines say(const std::string& line) {
-    host.transcript.clear();
+    ui.transcript.clear();
     engine.submit(line);
-    Lines lines = host.transcript_lines();
+    Lines lines = ui.transcript_lines();
     EXPECT_EQ(lines.front(), line) << "the echo";
     EXPECT_EQ(lines.back(), ">") << "the prompt";
     return Lines(lines.begin() + 1, lines.end() - 1);
   }
-  HostType host;
-  Engine engine{host};
+  FakeEnv env;
+  ErrorEnv faults{env};
+  RecordingUi ui;
+  Engine engine{faults, ui};
 };
 
 // ---------------------------------------------------------------------------
@@ -44,43 +46,45 @@ TEST(UscitaTest, BracketsHideText) {
   } cases[] = {{"ab[cd]ef", "ab]ef"},  {"[abc", ""},  {"x]y", "x]y"}, {"", ""},
                {"a[b[c]d]e", "a]d]e"}, {"[x]]", "]]"}};
   for (const auto& c : cases) {
-    FakeHost host;
-    Engine engine(host);
+    FakeEnv env;
+    RecordingUi ui;
+    Engine engine(env, ui);
     engine.uscita(c.line);
-    EXPECT_EQ(host.transcript, std::string(c.shown) + "\r\n>") << c.line;
-    EXPECT_EQ(host.yields, static_cast<int>(std::string_view(c.line).size())) << c.line;
+    EXPECT_EQ(ui.transcript, std::string(c.shown) + "\r\n>") << c.line;
+    EXPECT_EQ(ui.yields, static_cast<int>(std::string_view(c.line).size())) << c.line;
   }
 }
 
 TEST(UscitaTest, RelaysWholeLineAfterTypingItAndBeforeThePrompt) {
-  FakeHost host;
-  Engine engine(host);
-  host.bot = true;
+  FakeEnv env;
+  RecordingUi ui;
+  Engine engine(env, ui);
+  ui.bot = true;
   engine.uscita("ab[cd]ef");
-  ASSERT_EQ(host.relayed.size(), 1u);
-  EXPECT_EQ(host.relayed[0], (FakeHost::Relayed{"ab[cd]ef", RelayKind::kSay}));
-  EXPECT_EQ(host.transcript, "ab]ef\r\n>");
+  ASSERT_EQ(env.relayed.size(), 1u);
+  EXPECT_EQ(env.relayed[0], (FakeEnv::Relayed{"ab[cd]ef", RelayKind::kSay}));
+  EXPECT_EQ(ui.transcript, "ab]ef\r\n>");
 }
 
 TEST(UscitaTest, VoiceSpellsShownCharactersUpperCasedOnlyWhenAnswered) {
   Chat chat;
   chat.engine.toggle_voice();
   chat.engine.uscita("no");  // answered is false after start-up
-  EXPECT_TRUE(chat.host.spoken.empty());
+  EXPECT_TRUE(chat.env.spoken.empty());
 
-  chat.host.files[AppFile::kKnowledge] = "";
+  chat.env.files[AppFile::kKnowledge] = "";
   chat.say("che fai?");  // a fixed answer sets answered
-  EXPECT_EQ(chat.host.spoken, (Lines{"P", "A", "R", "L", "O", " ", "C", "O", "N", " ", "T", "E"}));
-  chat.host.spoken.clear();
+  EXPECT_EQ(chat.env.spoken, (Lines{"P", "A", "R", "L", "O", " ", "C", "O", "N", " ", "T", "E"}));
+  chat.env.spoken.clear();
   chat.engine.uscita("\xE8 [x]y");
-  EXPECT_EQ(chat.host.spoken, (Lines{"\xC8", " ", "]", "Y"}));
+  EXPECT_EQ(chat.env.spoken, (Lines{"\xC8", " ", "]", "Y"}));
 }
 
 TEST(UscitaTest, EchoIsNeverRelayed) {
   Chat chat;
-  chat.host.bot = true;
+  chat.ui.bot = true;
   chat.say("che fai?");
-  EXPECT_EQ(chat.host.relayed, (std::vector<FakeHost::Relayed>{{"parlo con te", RelayKind::kSay}}));
+  EXPECT_EQ(chat.env.relayed, (std::vector<FakeEnv::Relayed>{{"parlo con te", RelayKind::kSay}}));
 }
 
 // ---------------------------------------------------------------------------
@@ -161,23 +165,22 @@ TEST(AnalysisTest, ShortLinesBringARebukeEveryFourth) {
 
 TEST(AnalysisTest, AccessCodeUnlocksTheBotMenuAndIsMaskedInTheEcho) {
   Chat chat;
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.submit("52907418");
-  EXPECT_EQ(chat.host.transcript,
-            "********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
-  EXPECT_TRUE(chat.host.bot_menu_enabled);
+  EXPECT_EQ(chat.ui.transcript, "********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
+  EXPECT_TRUE(chat.ui.bot_menu_enabled);
   EXPECT_TRUE(chat.engine.bot_menu_enabled());
 
   Chat again;
-  again.host.transcript.clear();
+  again.ui.transcript.clear();
   again.engine.submit("52907418?");  // the retry analyses the code alone
-  EXPECT_EQ(again.host.transcript,
+  EXPECT_EQ(again.ui.transcript,
             "*********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
-  EXPECT_TRUE(again.host.bot_menu_enabled);
+  EXPECT_TRUE(again.ui.bot_menu_enabled);
 
   Chat blank;
   EXPECT_EQ(blank.say("52907418 "), Lines{});
-  EXPECT_FALSE(blank.host.bot_menu_enabled);
+  EXPECT_FALSE(blank.ui.bot_menu_enabled);
 }
 
 // ---------------------------------------------------------------------------
@@ -186,7 +189,7 @@ TEST(AnalysisTest, AccessCodeUnlocksTheBotMenuAndIsMaskedInTheEcho) {
 TEST(LearningTest, StatementIsAppendedAndReloaded) {
   Chat chat("il mare \xE8 blu . \r\nLuca ama la pizza . \r\n");
   EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge],
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge],
             "il mare \xE8 blu . \r\nLuca ama la pizza . \r\nil cielo \xE8 grigio  . \r\n");
   EXPECT_EQ(chat.engine.knowledge().linecount(), 3u);
   EXPECT_EQ(chat.say("grigio?"), Lines{"> il cielo \xE8 grigio  "});
@@ -196,15 +199,15 @@ TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
   Chat chat("il mare \xE8 blu . \r\n");
   EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
   EXPECT_EQ(chat.say("il sole \xE8 giallo"), Lines{">s\xEC...ho capito"});
-  EXPECT_EQ(chat.host.reads, 1) << "only the start-up reads the file";
+  EXPECT_EQ(chat.env.reads, 1) << "only the start-up reads the file";
   EXPECT_EQ(chat.say("grigio?"), Lines{"> il cielo \xE8 grigio  "});
   EXPECT_EQ(chat.say("giallo?"), Lines{"> il sole \xE8 giallo  "});
 
-  // A host that cannot stamp files reads the file again after every statement.
+  // An Env that cannot stamp files reads the file again after every statement.
   Chat unstamped;
-  unstamped.host.stamps = false;
+  unstamped.env.stamps = false;
   unstamped.say("il cielo \xE8 grigio");
-  EXPECT_EQ(unstamped.host.reads, 2);
+  EXPECT_EQ(unstamped.env.reads, 2);
 }
 
 TEST(LearningTest, FileChangedByHandIsReadAgain) {
@@ -220,7 +223,7 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
   };
   for (const auto& c : cases) {
     Chat chat("il mare \xE8 blu . \r\n");
-    std::string& file = chat.host.files[AppFile::kKnowledge];
+    std::string& file = chat.env.files[AppFile::kKnowledge];
     const auto change = [&] {
       if (c.replace) {
         file = hand.substr(0, file.size());  // the same size as before
@@ -229,16 +232,16 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
       }
     };
     if (c.during_say) {
-      chat.host.on_yield = [&] {
-        if (chat.host.transcript.find("capito") == std::string::npos) return;
-        chat.host.on_yield = nullptr;
+      chat.ui.on_yield = [&] {
+        if (chat.ui.transcript.find("capito") == std::string::npos) return;
+        chat.ui.on_yield = nullptr;
         change();
       };
     } else {
       change();
     }
     chat.say("il cielo \xE8 grigio");
-    EXPECT_EQ(chat.host.reads, 2) << c.name;
+    EXPECT_EQ(chat.env.reads, 2) << c.name;
     const char* said = c.replace ? ">il gatto \xE8 nero " : "> il gatto \xE8 nero ";
     EXPECT_EQ(chat.say("gatto?"), Lines{said}) << c.name;
   }
@@ -249,7 +252,7 @@ TEST(LearningTest, SearchBeforeTheVerbAndTwoVerbsLearnTwice) {
   EXPECT_EQ(chat.say("il cielo \xE8 blu e il mare \xE8 verde"),
             (Lines{">il cielo \xE8 azzurro ", ">s\xEC...ho capito", ">s\xEC...ho capito"}));
   const std::string learned = "il cielo \xE8 blu e il mare \xE8 verde  . \r\n";
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il cielo \xE8 azzurro . " + learned + learned);
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il cielo \xE8 azzurro . " + learned + learned);
 }
 
 TEST(LearningTest, AssimilationModeLearnsEveryLineAsTyped) {
@@ -257,20 +260,20 @@ TEST(LearningTest, AssimilationModeLearnsEveryLineAsTyped) {
   chat.engine.toggle_assimilation();
   EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">s\xEC...ho capito"});
   EXPECT_EQ(chat.say("chi sei?"), Lines{">s\xEC...ho capito"});
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "ciao sono Marco . \r\nchi sei? . \r\n");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "ciao sono Marco . \r\nchi sei? . \r\n");
   EXPECT_EQ(chat.engine.state().username, "");
   chat.engine.toggle_assimilation();
-  EXPECT_EQ(chat.host.transcript_lines().back(), ">");
+  EXPECT_EQ(chat.ui.transcript_lines().back(), ">");
 }
 
 TEST(LearningTest, AccessCodeIsNeverLearned) {
   Chat chat;
   chat.engine.toggle_assimilation();
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.submit("52907418");
-  EXPECT_EQ(chat.host.transcript, "********\r\n>");
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "");
-  EXPECT_EQ(chat.host.errors.size(), 1u);
+  EXPECT_EQ(chat.ui.transcript, "********\r\n>");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "");
+  EXPECT_EQ(chat.ui.errors.size(), 1u);
 }
 
 // The carried token is kept whole, however much longer than the knowledge it
@@ -300,20 +303,20 @@ TEST(IntroductionTest, NewKnownAndEarlierMatchedNames) {
   {
     Chat chat;
     EXPECT_EQ(chat.say("CIAO sono Marco"), Lines{">piacere di conoscerti Marco"});
-    EXPECT_EQ(chat.host.files[AppFile::kNames], "Marco . \r\n");
+    EXPECT_EQ(chat.env.files[AppFile::kNames], "Marco . \r\n");
     EXPECT_EQ(chat.engine.state().username, "Marco");
     EXPECT_TRUE(chat.engine.state().mayspeak);
   }
   {
     Chat chat("Luca ama la pizza . ");
     EXPECT_EQ(chat.say("io sono Luca"), Lines{">Luca ama la pizza "});
-    EXPECT_EQ(chat.host.files.count(AppFile::kNames), 0u);
+    EXPECT_EQ(chat.env.files.count(AppFile::kNames), 0u);
     EXPECT_EQ(chat.engine.state().username, "Luca");
   }
   {
     Chat chat("ciao a tutti . ");
     EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">ciao a tutti "});
-    EXPECT_EQ(chat.host.files.count(AppFile::kNames), 0u);
+    EXPECT_EQ(chat.env.files.count(AppFile::kNames), 0u);
     EXPECT_EQ(chat.engine.state().username, "Marco");
   }
   {
@@ -327,7 +330,7 @@ TEST(IntroductionTest, NewKnownAndEarlierMatchedNames) {
 TEST(IntroductionTest, UnansweredQuestionEndingInAVerbLearnsIt) {
   Chat chat;
   EXPECT_EQ(chat.say("dove sono?"), (Lines{">s\xEC...ho capito", ">non lo so..."}));
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "sono  . \r\n");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "sono  . \r\n");
 }
 
 // ---------------------------------------------------------------------------
@@ -359,25 +362,27 @@ TEST(StartUpTest, GreetingByHour) {
        30},
   };
   for (const auto& c : cases) {
-    FakeHost host;
-    host.files[AppFile::kKnowledge] = "";
-    host.clock = {c.hour, 30, 0};
-    Engine engine(host);
+    FakeEnv env;
+    RecordingUi ui;
+    env.files[AppFile::kKnowledge] = "";
+    env.clock = {c.hour, 30, 0};
+    Engine engine(env, ui);
     ASSERT_TRUE(engine.start_up("/app").ok());
     Lines expected = {">caricamento database...", ">Ilvea connected"};
     expected.insert(expected.end(), c.greeting.begin(), c.greeting.end());
     expected.push_back(">");
-    EXPECT_EQ(host.transcript_lines(), expected) << c.hour;
+    EXPECT_EQ(ui.transcript_lines(), expected) << c.hour;
     EXPECT_EQ(engine.state().mood, c.mood) << c.hour;
   }
 }
 
 TEST(StartUpTest, MissingKnowledgeFails) {
-  FakeHost host;
-  Engine engine(host);
+  FakeEnv env;
+  RecordingUi ui;
+  Engine engine(env, ui);
   const Status status = engine.start_up("/app");
   EXPECT_TRUE(status.is_not_found());
-  EXPECT_EQ(host.transcript, ">caricamento database...\r\n>");
+  EXPECT_EQ(ui.transcript, ">caricamento database...\r\n>");
   EXPECT_TRUE(engine.ended());
 }
 
@@ -400,9 +405,9 @@ TEST(WindowTest, LogSavesTheWholeTranscriptEachTime) {
   chat.engine.new_chat();
   chat.engine.save_log();
   const std::string dashes(43, '-');
-  EXPECT_EQ(chat.host.files[AppFile::kLog], dashes + "\r\n");
+  EXPECT_EQ(chat.env.files[AppFile::kLog], dashes + "\r\n");
   chat.engine.save_log();
-  EXPECT_EQ(chat.host.files[AppFile::kLog],
+  EXPECT_EQ(chat.env.files[AppFile::kLog],
             dashes + "\r\n" + "file log salvato\r\n>" + dashes + "\r\n");
 }
 
@@ -422,14 +427,14 @@ TEST(TimerTest, PromptsAndFarewellByMood) {
     Chat chat;
     chat.say("io sono Marco");
     chat.engine.mutable_state().mood = c.mood;
-    chat.host.transcript.clear();
+    chat.ui.transcript.clear();
     for (int i = 0; i < 30; ++i) chat.engine.tick();
-    EXPECT_EQ(chat.host.transcript, "") << "30 ticks are not enough";
+    EXPECT_EQ(chat.ui.transcript, "") << "30 ticks are not enough";
     chat.engine.tick();
-    EXPECT_EQ(chat.host.transcript, std::string(c.line) + "\r\n>") << c.mood;
+    EXPECT_EQ(chat.ui.transcript, std::string(c.line) + "\r\n>") << c.mood;
     EXPECT_EQ(chat.engine.state().mood, c.mood_after);
     EXPECT_EQ(chat.engine.ended(), c.ends);
-    EXPECT_EQ(chat.host.ended, c.ends);
+    EXPECT_EQ(chat.ui.ended, c.ends);
     EXPECT_EQ(chat.engine.state().idle, c.ends ? 31 : 0);
   }
 }
@@ -438,9 +443,9 @@ TEST(TimerTest, SilentDaytimeRunEndsAtTheSeventhMinute) {
   Chat chat;
   Lines prompts;
   while (!chat.engine.ended()) {
-    chat.host.transcript.clear();
+    chat.ui.transcript.clear();
     chat.engine.tick();
-    if (!chat.host.transcript.empty()) prompts.push_back(chat.host.transcript_lines().front());
+    if (!chat.ui.transcript.empty()) prompts.push_back(chat.ui.transcript_lines().front());
   }
   EXPECT_EQ(prompts.size(), 7u);
   EXPECT_EQ(prompts.front(), " che cosa stai facendo?");
@@ -462,12 +467,12 @@ TEST(TimerTest, ALineResetsTheIdleCount) {
 
 TEST(BotTest, SwitchingAndCommands) {
   Chat chat;
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.bot_greet();
-  EXPECT_EQ(chat.host.transcript, "Modalit\xE0 mIRC Bot non attivata\r\n>");
-  EXPECT_TRUE(chat.host.relayed.empty());
+  EXPECT_EQ(chat.ui.transcript, "Modalit\xE0 mIRC Bot non attivata\r\n>");
+  EXPECT_TRUE(chat.env.relayed.empty());
 
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.bot_on();
   chat.engine.bot_greet();
   chat.engine.bot_insult();
@@ -475,49 +480,60 @@ TEST(BotTest, SwitchingAndCommands) {
   chat.engine.bot_disconnect();
   chat.engine.bot_off();
   chat.engine.uscita("dopo");
-  using R = FakeHost::Relayed;
-  EXPECT_EQ(chat.host.relayed, (std::vector<R>{
-                                   {"Ilvea mIRC Bot Attivato", RelayKind::kSay},
-                                   {"/me ti dice CIAO!!!", RelayKind::kCommand},
-                                   {"/me ti dice...sei proprio un couglione!", RelayKind::kCommand},
-                                   {"parlo con te", RelayKind::kSay},
-                               }));
-  EXPECT_EQ(chat.host.messages, Lines{"ehm...non funge!"});
+  using R = FakeEnv::Relayed;
+  EXPECT_EQ(chat.env.relayed, (std::vector<R>{
+                                  {"Ilvea mIRC Bot Attivato", RelayKind::kSay},
+                                  {"/me ti dice CIAO!!!", RelayKind::kCommand},
+                                  {"/me ti dice...sei proprio un couglione!", RelayKind::kCommand},
+                                  {"parlo con te", RelayKind::kSay},
+                              }));
+  EXPECT_EQ(chat.ui.messages, Lines{"ehm...non funge!"});
 }
 
 TEST(BotTest, FailedRelayTurnsBotModeOffAndGoesOn) {
-  Chat<FaultyHost> chat;
-  chat.host.fail_relays = true;
+  Chat chat;
+  chat.faults.fail_relays = true;
   chat.engine.bot_on();
-  EXPECT_FALSE(chat.host.bot);
-  ASSERT_EQ(chat.host.errors.size(), 1u);
-  EXPECT_NE(chat.host.errors[0].find("injected relay failure"), std::string::npos);
+  EXPECT_FALSE(chat.ui.bot);
+  EXPECT_EQ(chat.ui.errors, Lines{"Il client IRC non \xE8 raggiungibile: injected relay failure\n"
+                                  "La modalit\xE0 mIRC Bot \xE8 stata disattivata."});
   EXPECT_EQ(chat.say("che fai?"), Lines{">parlo con te"});
-  EXPECT_FALSE(chat.host.ended);
+  EXPECT_FALSE(chat.ui.ended);
 }
 
 // ---------------------------------------------------------------------------
 // Failures
 
+TEST(FailureTest, AVoiceThatCannotPlayIsReportedOnceAndTypingGoesOn) {
+  Chat chat;
+  chat.env.voice = Status::Unavailable("nessun dispositivo");
+  chat.engine.toggle_voice();
+  EXPECT_EQ(chat.say("che fai?"), Lines{">parlo con te"});
+  EXPECT_EQ(chat.say("che fai?"), Lines{">parlo con te"});
+  EXPECT_EQ(chat.ui.errors, Lines{"La voce non pu\xF2 parlare: nessun dispositivo"});
+}
+
 TEST(FailureTest, FailedAppendsConfirmNothingAndGoOn) {
-  Chat<FaultyHost> chat("il mare \xE8 blu . ");
-  chat.host.fail_appends[AppFile::kKnowledge] = true;
-  chat.host.fail_appends[AppFile::kLog] = true;
-  chat.host.fail_appends[AppFile::kNames] = true;
+  Chat chat("il mare \xE8 blu . ");
+  chat.faults.fail_appends[AppFile::kKnowledge] = true;
+  chat.faults.fail_appends[AppFile::kLog] = true;
+  chat.faults.fail_appends[AppFile::kNames] = true;
   EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{});
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
   chat.engine.save_log();
   EXPECT_EQ(chat.say("ciao sono Marco"), Lines{">piacere di conoscerti Marco"});
-  EXPECT_EQ(chat.host.errors.size(), 3u);
-  EXPECT_EQ(chat.host.files.count(AppFile::kLog), 0u);
+  EXPECT_EQ(chat.ui.errors, (Lines{"Non ho potuto imparare la frase: injected append failure",
+                                   "Il log non \xE8 stato salvato: injected append failure",
+                                   "Il nome non \xE8 stato salvato: injected append failure"}));
+  EXPECT_EQ(chat.env.files.count(AppFile::kLog), 0u);
   EXPECT_EQ(chat.say("mare?"), Lines{">il mare \xE8 blu "});
 }
 
 TEST(FailureTest, FailedReloadKeepsTheLearnedLine) {
-  Chat<FaultyHost> chat("il mare \xE8 blu . ");
-  chat.host.fail_reads = true;
+  Chat chat("il mare \xE8 blu . ");
+  chat.faults.fail_reads = true;
   EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
-  EXPECT_EQ(chat.host.errors.size(), 1u);
+  EXPECT_EQ(chat.ui.errors, Lines{"Il database non \xE8 stato ricaricato: injected read failure"});
   EXPECT_EQ(chat.engine.knowledge().linecount(), 2u);
 }
 
@@ -527,7 +543,7 @@ TEST(FailureTest, FailedReloadKeepsTheLearnedLine) {
 TEST(QueueTest, EventsDuringAnOutputRunAfterItInOrder) {
   Chat chat;
   bool fired = false;
-  chat.host.on_yield = [&] {
+  chat.ui.on_yield = [&] {
     if (fired) return;
     fired = true;
     chat.engine.submit("che fai?");
@@ -535,9 +551,9 @@ TEST(QueueTest, EventsDuringAnOutputRunAfterItInOrder) {
     chat.engine.toggle_voice();  // at once
     EXPECT_TRUE(chat.engine.state().voice);
   };
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.submit("chi sei?");
-  EXPECT_EQ(chat.host.transcript_lines(),
+  EXPECT_EQ(chat.ui.transcript_lines(),
             (Lines{"chi sei?", ">no", ">sono una ragazza ^_^ . ", ">che fai?", ">parlo con te",
                    ">tutto quello che sar\xE0 digitato verr\xE0 automaticamente assimilato nel "
                    "database...please non scrivere cazzate...",
@@ -547,27 +563,27 @@ TEST(QueueTest, EventsDuringAnOutputRunAfterItInOrder) {
 TEST(QueueTest, TicksCountDuringAnOutputAndOnePromptWaits) {
   Chat chat;
   for (int i = 0; i < 30; ++i) chat.engine.tick();
-  chat.host.on_yield = [&] { chat.engine.tick(); };
-  chat.host.transcript.clear();
+  chat.ui.on_yield = [&] { chat.engine.tick(); };
+  chat.ui.transcript.clear();
   chat.engine.bot_off();  // three ticks during its output
-  chat.host.on_yield = nullptr;
-  EXPECT_EQ(chat.host.transcript, "Ilvea mIRC Bot Disattivato\r\n> che cosa stai facendo?\r\n>");
+  chat.ui.on_yield = nullptr;
+  EXPECT_EQ(chat.ui.transcript, "Ilvea mIRC Bot Disattivato\r\n> che cosa stai facendo?\r\n>");
   EXPECT_EQ(chat.engine.state().mood, 28);
 }
 
 TEST(QueueTest, QuitStopsTheOutputWhereItIs) {
   Chat chat("il mare \xE8 blu . ");
   int count = 0;
-  chat.host.on_yield = [&] {
+  chat.ui.on_yield = [&] {
     if (++count == 3) chat.engine.quit();
   };
-  chat.host.transcript.clear();
+  chat.ui.transcript.clear();
   chat.engine.submit("il cielo \xE8 grigio");
-  EXPECT_EQ(chat.host.transcript, "il ");
-  EXPECT_TRUE(chat.host.ended);
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
+  EXPECT_EQ(chat.ui.transcript, "il ");
+  EXPECT_TRUE(chat.ui.ended);
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
   chat.engine.submit("ancora");
-  EXPECT_EQ(chat.host.transcript, "il ");
+  EXPECT_EQ(chat.ui.transcript, "il ");
 }
 
 }  // namespace

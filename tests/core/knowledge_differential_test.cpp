@@ -10,7 +10,7 @@
 #include "core/engine.h"
 #include "core/knowledge.h"
 #include "core/text.h"
-#include "fake_host.h"
+#include "fake_env.h"
 #include "reference_knowledge.h"
 
 namespace ilvea {
@@ -175,31 +175,31 @@ TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearc
 }
 
 // Two engines over the same files, one on each store. The reference engine's
-// host cannot stamp files, so it reads the whole file again after every
+// Env cannot stamp files, so it reads the whole file again after every
 // statement, as the straightforward engine did.
 struct Twin {
   explicit Twin(const std::string& file) {
-    reference_host.stamps = false;
-    fast_host.files[AppFile::kKnowledge] = file;
-    reference_host.files[AppFile::kKnowledge] = file;
+    reference_env.stamps = false;
+    fast_env.files[AppFile::kKnowledge] = file;
+    reference_env.files[AppFile::kKnowledge] = file;
     EXPECT_TRUE(fast.start_up("/app").ok());
     EXPECT_TRUE(reference.start_up("/app").ok());
   }
 
-  // Applies `change` to both hosts' knowledge files, as an edit by hand.
+  // Applies `change` to both knowledge files, as an edit by hand.
   template <typename Change>
   void edit_by_hand(Change change) {
-    change(fast_host.files[AppFile::kKnowledge]);
-    change(reference_host.files[AppFile::kKnowledge]);
+    change(fast_env.files[AppFile::kKnowledge]);
+    change(reference_env.files[AppFile::kKnowledge]);
   }
 
   void expect_same(const std::string& trail) {
     const ChatState& a = fast.state();
     const ChatState& b = reference.state();
     EXPECT_EQ(fast.transcript(), reference.transcript()) << trail;
-    EXPECT_EQ(fast_host.transcript, reference_host.transcript) << trail;
-    EXPECT_EQ(fast_host.files, reference_host.files) << trail;
-    EXPECT_EQ(fast_host.errors, reference_host.errors) << trail;
+    EXPECT_EQ(fast_ui.transcript, reference_ui.transcript) << trail;
+    EXPECT_EQ(fast_env.files, reference_env.files) << trail;
+    EXPECT_EQ(fast_ui.errors, reference_ui.errors) << trail;
     EXPECT_EQ(fast.knowledge().carried(), reference.knowledge().carried()) << trail;
     EXPECT_EQ(a.answered, b.answered) << trail;
     EXPECT_EQ(a.mayspeak, b.mayspeak) << trail;
@@ -207,10 +207,12 @@ struct Twin {
     EXPECT_EQ(held_lines(fast.knowledge()), held_lines(reference.knowledge())) << trail;
   }
 
-  testing::FakeHost fast_host;
-  testing::FakeHost reference_host;
-  Engine fast{fast_host};
-  Engine reference{reference_host, std::make_unique<testing::ReferenceKnowledge>()};
+  testing::FakeEnv fast_env;
+  testing::FakeEnv reference_env;
+  testing::RecordingUi fast_ui;
+  testing::RecordingUi reference_ui;
+  Engine fast{fast_env, fast_ui};
+  Engine reference{reference_env, reference_ui, std::make_unique<testing::ReferenceKnowledge>()};
 };
 
 TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/app_folder.h"
+#include "temp_folder.h"
 
 namespace ilvea {
 namespace {
@@ -23,15 +24,6 @@ namespace fs = std::filesystem;
 
 class AppFolderFaultsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("ilvea-faults-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string contents(AppFile file) const {
     std::ifstream in(folder_ / AppFolder::file_name(file), std::ios::binary);
     std::ostringstream text;
@@ -42,7 +34,8 @@ class AppFolderFaultsTest : public ::testing::Test {
     std::ofstream(folder_ / AppFolder::file_name(file), std::ios::binary) << text;
   }
 
-  fs::path folder_;
+  const testing::TempFolder temp_;
+  const fs::path& folder_ = temp_.path();
 };
 
 // Lowers the file size limit for the life of the object; with SIGXFSZ ignored

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "checked_host.h"
+#include "checked_world.h"
 #include "core/engine.h"
 
 namespace ilvea {
 namespace {
 
-using testing::CheckedHost;
+using testing::CheckedWorld;
 
 constexpr char kKnowledge[] = "il mare \xE8 blu . \r\n";
 
@@ -35,34 +35,34 @@ const std::vector<std::function<void(Engine&)>> kScript = {
 };
 
 struct FaultedSession {
-  CheckedHost host;
-  Engine engine{host};
+  CheckedWorld world;
+  Engine engine{world, world};
 
   // Starts up, then plays the script with the operation numbered `fail_at`
   // (counted from the end of start-up) failing with `fault`.
   FaultedSession(long fail_at, const Status& fault) {
-    host.on_violation = [this](const std::string& what) {
-      ADD_FAILURE() << what << " (operation " << host.fail_at << ", " << host.fault.message()
-                    << ")";
+    world.on_violation = [this](const std::string& what) {
+      ADD_FAILURE() << what << " (operation " << world.faults.fail_at << ", "
+                    << world.faults.fault.message() << ")";
     };
-    host.strict_log_confirmation = true;  // no fragment of this knowledge reads so
-    host.attach(engine);
-    host.files[AppFile::kKnowledge] = kKnowledge;
+    world.strict_log_confirmation = true;  // no fragment of this knowledge reads so
+    world.attach(engine);
+    world.env.files[AppFile::kKnowledge] = kKnowledge;
     EXPECT_TRUE(engine.start_up("/app").ok());
-    host.operations = 0;
-    host.fail_at = fail_at;
-    host.fault = fault;
+    world.faults.operations = 0;
+    world.faults.fail_at = fail_at;
+    world.faults.fault = fault;
     for (const auto& event : kScript) {
       event(engine);
-      host.check_idle();
+      world.check_idle();
     }
-    host.transcript.clear();
+    world.ui.transcript.clear();
     engine.submit("che fai?");
   }
 };
 
 TEST(EngineFaultsTest, EachOperationFailsInTurn) {
-  const long operations = FaultedSession(-1, Status::Ok()).host.operations;
+  const long operations = FaultedSession(-1, Status::Ok()).world.faults.operations;
   ASSERT_GE(operations, 8);  // reads, appends to all three files, relays
   const Status faults[] = {Status::IoError("No space left on device"),
                            Status::IoError("Permission denied"),
@@ -72,13 +72,14 @@ TEST(EngineFaultsTest, EachOperationFailsInTurn) {
     for (const Status& fault : faults) {
       SCOPED_TRACE("operation " + std::to_string(at) + " fails: " + fault.message());
       FaultedSession run(at, fault);
-      ASSERT_EQ(run.host.faults, 1);
+      ASSERT_EQ(run.world.failures, 1);
       ++injected;
-      ASSERT_EQ(run.host.errors.size(), 1u);
-      EXPECT_NE(run.host.errors[0].find(fault.message()), std::string::npos) << run.host.errors[0];
+      ASSERT_EQ(run.world.ui.errors.size(), 1u);
+      EXPECT_NE(run.world.ui.errors[0].find(fault.message()), std::string::npos)
+          << run.world.ui.errors[0];
       EXPECT_FALSE(run.engine.ended());
-      EXPECT_EQ(run.host.transcript, "che fai?\r\n>parlo con te\r\n>");
-      EXPECT_EQ(run.host.files[AppFile::kKnowledge].rfind(kKnowledge, 0), 0u);
+      EXPECT_EQ(run.world.ui.transcript, "che fai?\r\n>parlo con te\r\n>");
+      EXPECT_EQ(run.world.env.files[AppFile::kKnowledge].rfind(kKnowledge, 0), 0u);
     }
   }
   RecordProperty("faults_injected", static_cast<int>(injected));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "checked_host.h"
+#include "checked_world.h"
 #include "core/engine.h"
 #include "core/text.h"
 
@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view line = nul == std::string_view::npos ? "" : input.substr(nul + 1);
   check_conversions(input);
 
-  ilvea::testing::CheckedHost host;
-  ilvea::Engine engine(host);
-  host.attach(engine);
-  host.files[ilvea::AppFile::kKnowledge] = std::string(knowledge);
+  ilvea::testing::CheckedWorld world;
+  ilvea::Engine engine(world, world);
+  world.attach(engine);
+  world.env.files[ilvea::AppFile::kKnowledge] = std::string(knowledge);
   if (!engine.start_up("/app").ok()) std::abort();
   engine.submit(std::string(line));
-  host.check_idle();
+  world.check_idle();
   engine.submit(ilvea::utf8_to_cp1252(line));
-  host.check_idle();
+  world.check_idle();
   return 0;
 }

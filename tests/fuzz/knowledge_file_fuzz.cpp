@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "checked_host.h"
+#include "checked_world.h"
 #include "core/engine.h"
 #include "core/knowledge.h"
 #include "core/text.h"
@@ -81,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!blank_in_fragments || knowledge.carried().find(' ') == std::string::npos);
   }
 
-  ilvea::testing::CheckedHost host;
-  ilvea::Engine engine(host);
-  host.attach(engine);
-  host.files[ilvea::AppFile::kKnowledge] = std::string(bytes);
+  ilvea::testing::CheckedWorld world;
+  ilvea::Engine engine(world, world);
+  world.attach(engine);
+  world.env.files[ilvea::AppFile::kKnowledge] = std::string(bytes);
   require(engine.start_up("/app").ok());
   for (int i = 0; i < kEngineSearches; ++i) {
     engine.mutable_state().mayspeak = i % 2 == 0;

@@ -2,10 +2,10 @@
 // while an output is under way, so that the engine's queue is fuzzed too.
 //
 // The input is the knowledge file's bytes, a NUL byte and a script of one event
-// a line. A line that begins with "/" is a command (those of the terminal front
-// end, and "/fail knowledge|names|log|read|relay|next N|none"); "//" sends a chat
-// line that begins with "/"; any other line is a chat line. An event that begins
-// with ">" arrives during the next output, at one of its yields.
+// a line: "/fail knowledge|names|log|read|relay|next N|none" sets the failures;
+// any other line goes to the terminal front end's own line handling (its
+// commands, "//", chat lines). An event that begins with ">" arrives during the
+// next output, at one of its yields.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "checked_host.h"
+#include "checked_world.h"
+#include "console/console_commands.h"
 #include "core/engine.h"
 
 namespace {
@@ -34,10 +35,10 @@ int number(std::string_view text, int largest) {
 class Session {
  public:
   explicit Session(std::string_view knowledge, int hour) {
-    host_.attach(engine_);
-    host_.files[AppFile::kKnowledge] = std::string(knowledge);
-    host_.clock.hour = hour;
-    host_.on_yield = [this] {
+    world_.attach(engine_);
+    world_.env.files[AppFile::kKnowledge] = std::string(knowledge);
+    world_.env.clock.hour = hour;
+    world_.ui.on_yield = [this] {
       if (during_.empty()) return;
       const std::string event = std::move(during_.front());
       during_.pop_front();
@@ -56,83 +57,57 @@ class Session {
         continue;
       }
       run(event);
-      host_.check_idle();
+      world_.check_idle();
     }
     while (!during_.empty()) {
       const std::string event = std::move(during_.front());
       during_.pop_front();
       run(event);
-      host_.check_idle();
+      world_.check_idle();
     }
     // Nothing the user submitted is lost, however it was queued.
-    if (!engine_.ended() && host_.echoes != submitted_) std::abort();
+    if (!engine_.ended() && world_.echoes != submitted_) std::abort();
   }
 
-  ilvea::testing::CheckedHost& host() { return host_; }
+  ilvea::testing::CheckedWorld& world() { return world_; }
 
  private:
   void run(std::string_view event) {
-    if (event.size() < 2 || event[0] != '/' || event[1] == '/') {
-      engine_.submit(std::string(event.substr(event.size() >= 2 && event[0] == '/' ? 1 : 0)));
-      ++submitted_;
-      return;
-    }
-    const std::size_t blank = event.find(' ');
-    const std::string_view name = event.substr(0, blank);
-    const std::string_view argument =
-        blank == std::string_view::npos ? "" : event.substr(blank + 1);
-    if (name == "/nuova") {
-      engine_.new_chat();
-    } else if (name == "/salva") {
-      engine_.save_log();
-    } else if (name == "/esci") {
-      engine_.quit();
-    } else if (name == "/parla") {
-      engine_.toggle_voice();
-    } else if (name == "/assimila") {
-      engine_.toggle_assimilation();
-    } else if (name == "/tick") {
-      for (int i = number(argument, 100); i > 0; --i) engine_.tick();
-    } else if (name == "/bot") {
-      bot(argument);
-    } else if (name == "/fail") {
-      fail(argument);
-    } else {
-      engine_.submit(std::string(event));
+    if (event.substr(0, 6) == "/fail ") {
+      fail(event.substr(6));
+    } else if (ilvea::handle_line(engine_, quiet_, event)) {
       ++submitted_;
     }
-  }
-
-  void bot(std::string_view argument) {
-    if (argument == "attiva") engine_.bot_on();
-    if (argument == "disattiva") engine_.bot_off();
-    if (argument == "saluta") engine_.bot_greet();
-    if (argument == "offendi") engine_.bot_insult();
-    if (argument == "mirc") engine_.bot_mirc_notice();
-    if (argument == "disconnetti") engine_.bot_disconnect();
   }
 
   void fail(std::string_view argument) {
-    if (argument == "knowledge") host_.fail_appends[AppFile::kKnowledge] = true;
-    if (argument == "names") host_.fail_appends[AppFile::kNames] = true;
-    if (argument == "log") host_.fail_appends[AppFile::kLog] = true;
-    if (argument == "read") host_.fail_reads = true;
-    if (argument == "relay") host_.fail_relays = true;
+    if (argument == "knowledge") world_.faults.fail_appends[AppFile::kKnowledge] = true;
+    if (argument == "names") world_.faults.fail_appends[AppFile::kNames] = true;
+    if (argument == "log") world_.faults.fail_appends[AppFile::kLog] = true;
+    if (argument == "read") world_.faults.fail_reads = true;
+    if (argument == "relay") world_.faults.fail_relays = true;
     if (argument.substr(0, 5) == "next ") {
       const int n = number(argument.substr(5), 1000);
-      host_.fail_at = host_.operations + n;
-      host_.fault = kFaults[n % 3];
+      world_.faults.fail_at = world_.faults.operations + n;
+      world_.faults.fault = kFaults[n % 3];
     }
     if (argument == "none") {
-      host_.fail_appends.clear();
-      host_.fail_reads = false;
-      host_.fail_relays = false;
-      host_.fail_at = -1;
+      world_.faults.fail_appends.clear();
+      world_.faults.fail_reads = false;
+      world_.faults.fail_relays = false;
+      world_.faults.fail_at = -1;
     }
   }
 
-  ilvea::testing::CheckedHost host_;
-  ilvea::Engine engine_{host_};
+  // The commands' own messages are no part of what is checked.
+  struct Quiet : ilvea::CommandOutput {
+    void show_message(std::string_view) override {}
+    void notice(std::string_view) override {}
+  };
+
+  ilvea::testing::CheckedWorld world_;
+  ilvea::Engine engine_{world_, world_};
+  Quiet quiet_;
   std::deque<std::string> during_;
   long submitted_ = 0;
 };
@@ -146,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   static_cast<int>(size % 24));
   // Every fragment comes from the input's bytes: without a "v" none can read
   // "file log salvato", so that line is then surely a confirmation.
-  session.host().strict_log_confirmation = input.find('v') == std::string_view::npos;
+  session.world().strict_log_confirmation = input.find('v') == std::string_view::npos;
   session.play(nul == std::string_view::npos ? input : input.substr(nul + 1));
   return 0;
 }

@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ilvea::verify_password(rest, *stored);
     }
   }
-  ilvea::AccessCode::check_new_code(rest);
+  // A refused code is refused with a reason.
+  const ilvea::Status checked = ilvea::AccessCode::check_new_code(rest);
+  if (!checked.ok() && checked.message().empty()) std::abort();
 
   const std::string value = as_value(rest);
   for (const char* name : {ilvea::AccessCode::kSettingName, "irc.link"}) {

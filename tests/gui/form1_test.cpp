@@ -350,9 +350,9 @@ void Form1Test::esciAndCloseBoxEndTheProgram() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  QPointer<Form2> options = gui.host->existingOptions();
+  QPointer<Form2> options = gui.window->existingOptions();
   QVERIFY(options && options->isVisible());
-  QSignalSpy ended(gui.host.get(), &GuiHost::programEnded);
+  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
   if (closeBox) {
     gui.window->close();
   } else {
@@ -368,7 +368,7 @@ void Form1Test::farewellFromTimer1EndsTheProgram() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  QSignalSpy ended(gui.host.get(), &GuiHost::programEnded);
+  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
   gui.engine->mutable_state().mood = 19;
   gui.engine->mutable_state().idle = 30;
   // Timer1 drives the tick; a short interval lets the test see its next tick.
@@ -425,7 +425,7 @@ void Form1Test::botSwitchAndCommands() {
   QVERIFY(gui.recorder.relayed.empty());
 
   gui.entry("m2")->trigger();
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked());
   QVERIFY(!options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
   QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
@@ -481,7 +481,7 @@ void Form1Test::botNotices() {
   QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   QVERIFY(answerer.seen[0].modal);
   QCOMPARE(gui.transcript(), before);
-  QVERIFY(gui.host->bot_mode());  // bot mode stays as it was
+  QVERIFY(gui.window->bot_mode());  // bot mode stays as it was
 }
 
 void Form1Test::failedRelayIsReported() {
@@ -495,7 +495,7 @@ void Form1Test::failedRelayIsReported() {
   QVERIFY(answerer.seen[0].text.contains(QStringLiteral("nessun client IRC in ascolto")));
   QVERIFY(answerer.seen[0].text.contains(QStringLiteral("disattivata")));
   QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
-  QVERIFY(!gui.host->bot_mode());
+  QVERIFY(!gui.window->bot_mode());
   QVERIFY(!gui.engine->ended());  // the program goes on
   QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
 }

@@ -68,9 +68,9 @@ class Form2Test : public QObject {
 
 void Form2Test::createdHiddenByTheFirstLine() {
   GuiFixture gui;
-  QVERIFY(!gui.host->existingOptions());
+  QVERIFY(!gui.window->existingOptions());
   QVERIFY(gui.start());
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   QVERIFY(options);
   QVERIFY(!options->isVisible());
   QVERIFY(!options->testAttribute(Qt::WA_QuitOnClose));
@@ -80,7 +80,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   QVERIFY(options->isVisible());
   QCOMPARE(options->windowTitle(), QStringLiteral("Opzioni"));
   QCOMPARE(part<QTabBar>(options, "SSTab1")->currentIndex(), kHelpTab);
@@ -101,7 +101,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
 void Form2Test::layoutAndFonts() {
   GuiFixture gui;
   QVERIFY(gui.start());
-  Form2* options = gui.host->options();
+  Form2* options = gui.window->options();
   QCOMPARE(options->minimumSize(), QSize(536, 397));
   QCOMPARE(options->maximumSize(), QSize(536, 397));
   QCOMPARE(options->pos(), QPoint(209, 146));
@@ -161,7 +161,7 @@ void Form2Test::goOnHidesAndKeepsState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kIlveaTab);
   part<QLineEdit>(options, "Text2")->setText(QStringLiteral("250"));
@@ -172,7 +172,7 @@ void Form2Test::goOnHidesAndKeepsState() {
   QVERIFY(!options->isVisible());
 
   gui.entry("i2")->trigger();  // neither entry chooses a tab
-  QCOMPARE(gui.host->existingOptions(), options);
+  QCOMPARE(gui.window->existingOptions(), options);
   QVERIFY(options->isVisible());
   QCOMPARE(part<QTabBar>(options, "SSTab1")->currentIndex(), kVoiceTab);
   QCOMPARE(part<QLineEdit>(options, "Text2")->text(), QStringLiteral("250"));
@@ -187,7 +187,7 @@ void Form2Test::closeBoxDiscardsTheState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  QPointer<Form2> first = gui.host->existingOptions();
+  QPointer<Form2> first = gui.window->existingOptions();
   selectTab(first, kBotTab);
   first->close();
   QTRY_VERIFY(!first);
@@ -195,7 +195,7 @@ void Form2Test::closeBoxDiscardsTheState() {
 
   // The next line said needs bot mode: a new window, hidden, as at first.
   gui.typeLine(QStringLiteral("che fai?"));
-  Form2* second = gui.host->existingOptions();
+  Form2* second = gui.window->existingOptions();
   QVERIFY(second);
   QVERIFY(!second->isVisible());
   QVERIFY(!second->botMode());
@@ -208,10 +208,10 @@ void Form2Test::oneWindowOnly() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   gui.entry("E1")->trigger();
   gui.entry("i2")->trigger();
-  QCOMPARE(gui.host->existingOptions(), options);
+  QCOMPARE(gui.window->existingOptions(), options);
   QCOMPARE(optionsWindows(), 1);
 }
 
@@ -219,7 +219,7 @@ void Form2Test::disabledFrameIgnoresClicks() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.host->existingOptions();
+  Form2* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kBotTab);
   QVERIFY(!part<QGroupBox>(options, "Frame2")->isEnabled());
@@ -239,7 +239,7 @@ void Form2Test::chatGoesOnWhileItIsOpen() {
   GuiFixture gui("il cielo \xE8 blu . \r\n");
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  QVERIFY(gui.host->existingOptions()->isVisible());
+  QVERIFY(gui.window->existingOptions()->isVisible());
   gui.typeLine(QStringLiteral("cielo?"));
   QVERIFY(gui.transcript().ends_with(cp(">cielo?\r\n>il cielo è blu \r\n>")));
 }

@@ -27,11 +27,7 @@
 #include "core/text.h"
 #include "gui/form1.h"
 #include "gui/form2.h"
-#include "gui/gui_host.h"
-#include "platform/access_code.h"
-#include "platform/app_folder.h"
-#include "platform/irc_link.h"
-#include "platform/voice.h"
+#include "platform/app_env.h"
 
 namespace QTest {
 // Failures print the engine's texts with their control characters escaped.
@@ -59,9 +55,10 @@ struct Recorder {
 class RecordingVoice : public Voice {
  public:
   explicit RecordingVoice(Recorder& recorder) : m_recorder(recorder) {}
-  void speak(std::string_view sib) override {
+  Status speak(std::string_view sib) override {
     m_recorder.spoken += sib;
     if (m_recorder.onSpeak) m_recorder.onSpeak();
+    return Status::Ok();
   }
 
  private:
@@ -124,16 +121,15 @@ class GuiFixture {
   explicit GuiFixture(const std::string& knowledge = "", TimeOfDay clock = {15, 4, 5}) {
     std::ofstream(path(AppFile::kKnowledge).toStdString(), std::ios::binary) << knowledge;
     const std::filesystem::path folder = m_dir.path().toStdString();
-    host = std::make_unique<GuiHost>(AppFolder(folder), AccessCode(),
-                                     std::make_unique<RecordingVoice>(recorder),
-                                     std::make_unique<RecordingLink>(recorder), clock);
-    engine = std::make_unique<Engine>(*host);
-    window = std::make_unique<Form1>(*engine, *host);
-    host->setWindow(window.get());
+    env = std::make_unique<AppEnv>(AppFolder(folder), AccessCode(),
+                                   std::make_unique<RecordingVoice>(recorder),
+                                   std::make_unique<RecordingLink>(recorder), clock);
+    window = std::make_unique<Form1>(*env);
+    engine = &window->engine();
   }
   ~GuiFixture() {
     window.reset();
-    host.reset();
+    env.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -189,9 +185,9 @@ class GuiFixture {
   }
 
   Recorder recorder;
-  std::unique_ptr<GuiHost> host;
-  std::unique_ptr<Engine> engine;
+  std::unique_ptr<AppEnv> env;
   std::unique_ptr<Form1> window;
+  Engine* engine = nullptr;
 
  private:
   QTemporaryDir m_dir;

@@ -7,6 +7,7 @@
 
 #include "platform/access_code.h"
 #include "platform/password_hash.h"
+#include "temp_folder.h"
 
 namespace ilvea {
 namespace {
@@ -42,8 +43,8 @@ TEST(SettingsTest, SetKeepsEverythingElse) {
 }
 
 TEST(SettingsTest, MissingFileIsEmptyAndSaveWritesIt) {
-  const auto file = std::filesystem::temp_directory_path() / "ilvea-settings-test.ini";
-  std::filesystem::remove(file);
+  const testing::TempFolder temp;
+  const auto file = temp.path() / "ilvea.ini";
   Settings settings;
   ASSERT_TRUE(Settings::load(file, &settings).ok());
   EXPECT_EQ(settings.text(), "");
@@ -52,7 +53,6 @@ TEST(SettingsTest, MissingFileIsEmptyAndSaveWritesIt) {
   Settings again;
   ASSERT_TRUE(Settings::load(file, &again).ok());
   EXPECT_EQ(again.get("voice.device"), "null");
-  std::filesystem::remove(file);
 }
 
 TEST(AccessCodeTest, DefaultCodeMatchesOnlyItself) {
@@ -77,26 +77,28 @@ TEST(AccessCodeTest, NewCodesFollowThePublishedRules) {
       {"a\tb12345", false},  {std::string(129, '7'), false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(AccessCode::check_new_code(c.code).empty(), c.accepted) << c.code;
+    const Status checked = AccessCode::check_new_code(c.code);
+    EXPECT_EQ(checked.ok(), c.accepted) << c.code;
+    if (!c.accepted) {
+      EXPECT_EQ(checked.code(), Status::Code::kInvalidArgument) << c.code;
+    }
   }
 }
 
 TEST(AccessCodeTest, StoredHashIsSaltedAndReadBack) {
-  const auto folder = std::filesystem::temp_directory_path() / "ilvea-access-code-test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder temp;
+  const std::filesystem::path& folder = temp.path();
   ASSERT_TRUE(AccessCode::store(folder, "nuovo123").ok());
   Settings settings;
   ASSERT_TRUE(Settings::load(Settings::file_in(folder), &settings).ok());
   const std::string stored = settings.get(AccessCode::kSettingName).value_or("");
   EXPECT_EQ(stored.find("nuovo"), std::string::npos);
   std::string problem;
-  AccessCode code = AccessCode::from_folder(folder, &problem);
+  AccessCode code = AccessCode::from_settings(settings, &problem);
   EXPECT_EQ(problem, "");
   EXPECT_TRUE(code.matches("nuovo123"));
   EXPECT_FALSE(code.matches("52907418"));
   EXPECT_FALSE(AccessCode::store(folder, "no good 1").ok());
-  std::filesystem::remove_all(folder);
 }
 
 // Settings that are damaged, or that spell the code's names otherwise, may
@@ -168,9 +170,8 @@ TEST(AccessCodeTest, WrongCandidatesBringGrowingPauses) {
 }
 
 TEST(AccessCodeTest, SettingsSavedOwnerOnly) {
-  const auto folder = std::filesystem::temp_directory_path() / "ilvea-settings-mode-test";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder temp;
+  const std::filesystem::path& folder = temp.path();
   // A link planted where the temporary file goes is replaced, not followed.
   const auto outside = folder / "outside";
   std::ofstream(outside) << "mine\n";
@@ -185,7 +186,6 @@ TEST(AccessCodeTest, SettingsSavedOwnerOnly) {
   EXPECT_EQ(std::filesystem::status(Settings::file_in(folder)).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 #endif
-  std::filesystem::remove_all(folder);
 }
 
 TEST(PasswordHashTest, MalformedStoredTextsMatchNothing) {

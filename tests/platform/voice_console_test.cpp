@@ -33,8 +33,10 @@ const Sound& default_sound() {
   static const Sound tone = [] {
     testing::TempFolder folder;
     const fs::path capture = folder.path() / "tone.wav";
-    make_voice(folder.path(), testing::voice_settings(testing::capture_device(capture)))
-        ->speak(" ");
+    const Status played =
+        make_voice(folder.path(), testing::voice_settings(testing::capture_device(capture)))
+            ->speak(" ");
+    EXPECT_TRUE(played.ok()) << played.message();
     return testing::read_sound(capture);
   }();
   return tone;
@@ -45,7 +47,7 @@ const Sound& default_sound() {
 Sound spelled(std::string_view shown, bool recordings = true) {
   Sound sound;
   for (const char c : shown) {
-    const std::optional<fs::path> file = letter_sound_path(kData, {&c, 1});
+    const std::optional<fs::path> file = letter_sound_path(kRecordings, {&c, 1});
     sound += recordings && file && fs::exists(*file) ? testing::read_sound(*file) : default_sound();
   }
   return sound;
@@ -93,7 +95,7 @@ TEST(RecordingsTest, EveryLetterDigitAndAccentedVowelHasAShortMonoRecording) {
   std::string characters = "0123456789\xC0\xC8\xC9\xCC\xCD\xD2\xD3\xD9\xDA";
   for (char c = 'A'; c <= 'Z'; ++c) characters += c;
   for (const char c : characters) {
-    const std::optional<fs::path> file = letter_sound_path(kData, {&c, 1});
+    const std::optional<fs::path> file = letter_sound_path(kRecordings, {&c, 1});
     ASSERT_TRUE(file.has_value());
     SCOPED_TRACE(file->string());
     ASSERT_TRUE(fs::is_regular_file(*file));
@@ -137,14 +139,14 @@ TEST(VoiceConsoleTest, SpellsOnlyAnsweredLinesWhileTheVoiceIsOn) {
   }
 }
 
-TEST(VoiceConsoleTest, WithoutSpkplzEveryCharacterPlaysTheDefaultSound) {
+TEST(VoiceConsoleTest, WithoutSpkplzInTheFolderTheProgramsOwnSoundsPlay) {
   Session session;
   session.recordings = false;
   const Outcome outcome = run("/parla\nche fai?\n", session);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find(">parlo con te\r\n>"), std::string::npos) << outcome.out;
   ASSERT_TRUE(outcome.played.has_value());
-  EXPECT_EQ(*outcome.played, spelled("PARLO CON TE", false));
+  EXPECT_EQ(*outcome.played, spelled("PARLO CON TE"));
 }
 
 TEST(VoiceConsoleTest, WithoutADeviceTypesOnAndSaysSoOnce) {
@@ -153,8 +155,9 @@ TEST(VoiceConsoleTest, WithoutADeviceTypesOnAndSaysSoOnce) {
   const Outcome outcome = run("/parla\nche fai?\nciao\n", session);
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find(">parlo con te\r\n>ciao\r\n>"), std::string::npos) << outcome.out;
-  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
-  EXPECT_NE(outcome.err.find("\"ilvea_no_such_device\""), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "ilvea: La voce non pu\xC3\xB2 parlare: il dispositivo audio \"ilvea_no_such_device\" "
+            "non si apre (No such file or directory): la voce resta muta\n");
 }
 
 }  // namespace

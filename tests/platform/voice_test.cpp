@@ -18,13 +18,13 @@ using testing::test_sound;
 namespace fs = std::filesystem;
 
 TEST(LetterSoundPathTest, StaysInsideSpkplz) {
-  const fs::path folder = "/app/folder";
+  const fs::path folder = "/app/folder/Spkplz";
   for (int byte = 0; byte < 256; ++byte) {
     const std::string sib(1, static_cast<char>(byte));
     const std::optional<fs::path> path = letter_sound_path(folder, sib);
     if (!path) continue;
     SCOPED_TRACE(byte);
-    EXPECT_EQ(path->parent_path(), folder / "Spkplz");
+    EXPECT_EQ(path->parent_path(), folder);
     EXPECT_EQ(path->filename().u8string().size(), cp1252_to_utf8(sib).size());
     EXPECT_NE(path->filename(), ".");
     EXPECT_NE(path->filename(), "..");
@@ -62,7 +62,7 @@ TEST(LetterSoundPathTest, NamesOnlyCharactersThatCanStandInAFileName) {
       {"two characters", "AB", nullptr},
   };
   for (const auto& c : cases) {
-    const std::optional<fs::path> path = letter_sound_path("/app", c.sib);
+    const std::optional<fs::path> path = letter_sound_path("/app/Spkplz", c.sib);
     if (c.file) {
       const std::string file = c.file;
       EXPECT_EQ(path, fs::path("/app/Spkplz") / fs::path(std::u8string(file.begin(), file.end())))
@@ -90,8 +90,8 @@ class VoiceTest : public ::testing::Test {
     const fs::path capture = app_.path() / ("played" + std::to_string(++plays_) + ".wav");
     {
       const auto voice =
-          make_voice(app_.path(), testing::voice_settings(testing::capture_device(capture)));
-      for (const std::string& sib : sibs) voice->speak(sib);
+          make_voice(spkplz(), testing::voice_settings(testing::capture_device(capture)));
+      for (const std::string& sib : sibs) EXPECT_TRUE(voice->speak(sib).ok()) << sib;
     }
     if (!fs::exists(capture)) return {};
     return read_sound(capture);
@@ -151,9 +151,9 @@ TEST_F(VoiceTest, SoundsOfOtherFormatsPlayInTheirOwnFormat) {
   const Sound mono = add_sound("M", test_sound('M'));
   {
     const auto voice =
-        make_voice(app_.path(), testing::voice_settings(testing::capture_device(capture)));
-    voice->speak("S");
-    voice->speak("M");
+        make_voice(spkplz(), testing::voice_settings(testing::capture_device(capture)));
+    EXPECT_TRUE(voice->speak("S").ok());
+    EXPECT_TRUE(voice->speak("M").ok());
   }
   EXPECT_EQ(read_sound(app_.path() / "played-22050-2.wav"), stereo);
   EXPECT_EQ(read_sound(app_.path() / "played-16000-1.wav"), mono);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
-#include "fake_host.h"
+#include "fake_env.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ILVEA_SANITIZED 1
@@ -24,7 +24,8 @@
 namespace ilvea {
 namespace {
 
-using testing::FakeHost;
+using testing::FakeEnv;
+using testing::RecordingUi;
 
 constexpr std::size_t kScale = ILVEA_SANITIZED ? 10 : 1;
 
@@ -40,17 +41,18 @@ std::size_t carried_size(const Engine& engine) { return engine.knowledge().carri
 
 struct Chat {
   explicit Chat(std::string knowledge) {
-    host.files[AppFile::kKnowledge] = std::move(knowledge);
+    env.files[AppFile::kKnowledge] = std::move(knowledge);
     EXPECT_TRUE(engine.start_up("/app").ok());
   }
   // Submits a line and returns what was said after its echo.
   std::string say(const std::string& line) {
-    host.transcript.clear();
+    ui.transcript.clear();
     engine.submit(line);
-    return host.transcript;
+    return ui.transcript;
   }
-  FakeHost host;
-  Engine engine{host};
+  FakeEnv env;
+  RecordingUi ui;
+  Engine engine{env, ui};
 };
 
 TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
@@ -67,7 +69,7 @@ TEST(StressTest, HundredThousandLinesKeepTheStateBounded) {
                                              : script[i % script.size()];
     if (i % 1000 == 999) ++learned;
     longest_line = std::max(longest_line, line.size());
-    chat.host.transcript.clear();
+    chat.ui.transcript.clear();
     chat.engine.submit(line);
     if (i % 10'000 == 0) chat.engine.new_chat();
     ASSERT_FALSE(chat.engine.busy());
@@ -116,7 +118,7 @@ TEST(StressTest, TenMegabyteLines) {
   chat.engine.toggle_assimilation();
   chat.say(word);
   chat.engine.toggle_assimilation();
-  EXPECT_EQ(chat.host.files[AppFile::kKnowledge].size(),
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge].size(),
             std::string("il mare \xE8 blu . \r\nLuca gioca a calcio . \r\n").size() + size + 5);
   said = chat.say(word + "?");
   EXPECT_NE(said.find("\r\n> " + word + " \r\n>"), std::string::npos);

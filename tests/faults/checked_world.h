@@ -1,5 +1,5 @@
-// A host that checks, while the engine runs, the rules that keep the user's data
-// safe: a record is confirmed only once it is stored, every stored record is
+// An Env and a Ui that check, while the engine runs, the rules that keep the
+// user's data safe: a record is confirmed only once it is stored, every stored record is
 // confirmed, every failure is told to the user before anything else happens, and
 // nothing is written once the program has ended. The fault tests and the fuzz
 // targets share it.
@@ -14,7 +14,7 @@
 
 #include "core/engine.h"
 #include "core/knowledge.h"
-#include "fake_host.h"
+#include "fake_env.h"
 #include "reference_knowledge.h"
 
 namespace ilvea::testing {
@@ -22,8 +22,12 @@ namespace ilvea::testing {
 inline constexpr char kLearnedConfirmation[] = "s\xEC...ho capito";
 inline constexpr char kLogConfirmation[] = "file log salvato";
 
-class CheckedHost : public FaultyHost {
+class CheckedWorld : public Env, public Ui {
  public:
+  FakeEnv env;           // the files and the world behind them
+  ErrorEnv faults{env};  // the failures to inject
+  RecordingUi ui;        // what the engine showed
+
   /// Called with a description of every broken rule; by default prints it and
   /// aborts, which is what a fuzzer needs.
   std::function<void(const std::string&)> on_violation = [](const std::string& what) {
@@ -35,7 +39,7 @@ class CheckedHost : public FaultyHost {
   bool strict_log_confirmation = false;
 
   // What happened.
-  long faults = 0;          // operations that failed
+  long failures = 0;        // operations that failed
   long records_stored = 0;  // successful appends
   long confirmations = 0;   // confirmations said for stored records (names have none)
   long echoes = 0;          // the user's lines echoed
@@ -44,7 +48,7 @@ class CheckedHost : public FaultyHost {
   void attach(const Engine& engine) { engine_ = &engine; }
 
   void transcript_appended(std::string_view text) override {
-    FaultyHost::transcript_appended(text);
+    ui.transcript_appended(text);
     if (text != "\r\n>") {
       line_ += text;
       return;
@@ -65,7 +69,7 @@ class CheckedHost : public FaultyHost {
 
   Status read_file(AppFile file, std::string* contents) override {
     expect_no_untold_failure("a file was read");
-    const Status status = FaultyHost::read_file(file, contents);
+    const Status status = faults.read_file(file, contents);
     if (!status.ok() && !status.is_not_found()) note_fault();
     return status;
   }
@@ -74,7 +78,7 @@ class CheckedHost : public FaultyHost {
     expect_no_untold_failure("a file was appended to");
     if (engine_->ended()) violation("a file was appended to after the end");
     if (awaiting_ != nullptr) violation("a record was stored before the last one was confirmed");
-    const Status status = FaultyHost::append_file(file, record);
+    const Status status = faults.append_file(file, record);
     if (!status.ok()) {
       note_fault();
     } else {
@@ -87,15 +91,32 @@ class CheckedHost : public FaultyHost {
 
   Status relay(std::string_view text, RelayKind kind) override {
     expect_no_untold_failure("a text was relayed");
-    const Status status = FaultyHost::relay(text, kind);
+    const Status status = faults.relay(text, kind);
     if (!status.ok()) note_fault();
     return status;
   }
 
   void report_error(std::string_view text) override {
-    FaultyHost::report_error(text);
+    ui.report_error(text);
     if (untold_ > 0) --untold_;
   }
+
+  // Passed on unchecked.
+  Status stamp_file(AppFile file, FileStamp* stamp) override {
+    return faults.stamp_file(file, stamp);
+  }
+  TimeOfDay local_time() override { return faults.local_time(); }
+  std::string format_time(const TimeOfDay& time) override { return faults.format_time(time); }
+  Status speak(std::string_view sib) override { return faults.speak(sib); }
+  bool is_access_code(std::string_view line) override { return faults.is_access_code(line); }
+  void transcript_cleared() override { ui.transcript_cleared(); }
+  void yield() override { ui.yield(); }
+  bool bot_mode() override { return ui.bot_mode(); }
+  void set_bot_mode(bool on) override { ui.set_bot_mode(on); }
+  void show_relayed(std::string_view text) override { ui.show_relayed(text); }
+  void enable_bot_menu() override { ui.enable_bot_menu(); }
+  void show_message(std::string_view text) override { ui.show_message(text); }
+  void end_program() override { ui.end_program(); }
 
   /// Checks the rules that hold once the engine is idle: no failure left untold,
   /// every stored record confirmed (unless the program ended first), and the held
@@ -105,9 +126,9 @@ class CheckedHost : public FaultyHost {
     expect_no_untold_failure("the engine went idle");
     if (engine_->ended()) return;
     if (awaiting_ != nullptr) violation(std::string("\"") + awaiting_ + "\" was never said");
-    if (engine_->transcript() != transcript) violation("the shown transcript differs");
-    const auto found = files.find(AppFile::kKnowledge);
-    if (found == files.end()) return;
+    if (engine_->transcript() != ui.transcript) violation("the shown transcript differs");
+    const auto found = env.files.find(AppFile::kKnowledge);
+    if (found == env.files.end()) return;
     std::string held;
     const KnowledgeStore& knowledge = engine_->knowledge();
     for (std::size_t i = 0; i < knowledge.linecount(); ++i) held += knowledge.line(i);
@@ -120,7 +141,7 @@ class CheckedHost : public FaultyHost {
   void violation(const std::string& what) { on_violation(what); }
 
   void note_fault() {
-    ++faults;
+    ++failures;
     ++untold_;
   }
 

@@ -1,0 +1,89 @@
+#include "console/console_commands.h"
+
+#include <charconv>
+#include <string>
+
+#include "core/engine.h"
+#include "core/messages.h"
+#include "core/text.h"
+
+namespace ilvea {
+namespace {
+
+void bot_command(Engine& engine, CommandOutput& output, std::string_view argument) {
+  if (!engine.bot_menu_enabled()) {
+    output.notice("il menu mIRCBot \xC3\xA8 bloccato: scrivi prima il codice di accesso");
+    return;
+  }
+  if (argument == "attiva") {
+    engine.bot_on();
+  } else if (argument == "disattiva") {
+    engine.bot_off();
+  } else if (argument == "saluta") {
+    engine.bot_greet();
+  } else if (argument == "offendi") {
+    engine.bot_insult();
+  } else if (argument == "mirc") {
+    engine.bot_mirc_notice();
+  } else if (argument == "disconnetti") {
+    engine.bot_disconnect();
+  } else {
+    output.notice("comando /bot sconosciuto: \"" + std::string(argument) +
+                  "\" (attiva, disattiva, saluta, offendi, mirc, disconnetti)");
+  }
+}
+
+void command(Engine& engine, CommandOutput& output, std::string_view line) {
+  const std::size_t blank = line.find(' ');
+  const std::string_view name = line.substr(0, blank);
+  const std::string_view argument = blank == std::string_view::npos ? "" : line.substr(blank + 1);
+  if (name == "/nuova") {
+    engine.new_chat();
+  } else if (name == "/salva") {
+    engine.save_log();
+  } else if (name == "/esci") {
+    engine.quit();
+  } else if (name == "/parla") {
+    engine.toggle_voice();
+  } else if (name == "/assimila") {
+    engine.toggle_assimilation();
+  } else if (name == "/istruzioni") {
+    output.show_message(help_text());
+  } else if (name == "/versione") {
+    output.show_message(version_message());
+  } else if (name == "/tick") {
+    int count = 1;
+    if (!argument.empty()) {
+      const auto [end, error] =
+          std::from_chars(argument.data(), argument.data() + argument.size(), count);
+      if (error != std::errc() || end != argument.data() + argument.size() || count < 1) {
+        output.notice("/tick vuole un numero intero positivo di scatti: " + std::string(argument));
+        return;
+      }
+    }
+    for (int i = 0; i < count && !engine.ended(); ++i) engine.tick();
+  } else if (name == "/bot") {
+    bot_command(engine, output, argument);
+  } else {
+    output.notice("comando sconosciuto: " + std::string(name) +
+                  " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
+                  "/bot; // all'inizio scrive una riga che comincia con /)");
+  }
+}
+
+}  // namespace
+
+bool handle_line(Engine& engine, CommandOutput& output, std::string_view line) {
+  if (line.size() >= 2 && line[0] == '/' && line[1] == '/') {
+    engine.submit(utf8_to_cp1252(line.substr(1)));
+    return true;
+  }
+  if (!line.empty() && line[0] == '/') {
+    command(engine, output, line);
+    return false;
+  }
+  engine.submit(utf8_to_cp1252(line));
+  return true;
+}
+
+}  // namespace ilvea

@@ -1,0 +1,28 @@
+// The lines of the terminal front end: a line that begins with "/" is a
+// command of the window ("/nuova", "/salva", "/bot attiva", ...), "//" at its
+// start sends a chat line that begins with one "/", any other line is a chat
+// line.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ilvea {
+
+class Engine;
+
+/// Where the commands show what is not part of the transcript.
+class CommandOutput {
+ public:
+  virtual ~CommandOutput() = default;
+  /// A message box of the window (Windows-1252): the help text, the version.
+  virtual void show_message(std::string_view text) = 0;
+  /// A line of the front end itself (UTF-8): a command not understood.
+  virtual void notice(std::string_view text_utf8) = 0;
+};
+
+/// Runs one line of input (UTF-8). Returns true when it went to the engine as
+/// a chat line.
+bool handle_line(Engine& engine, CommandOutput& output, std::string_view line);
+
+}  // namespace ilvea

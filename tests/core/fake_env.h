@@ -1,0 +1,160 @@
+// Fakes of the engine's two seams: an in-memory Env that records what the
+// engine did with it, a wrapper Env that makes chosen operations fail, and a
+// Ui that records what the engine showed.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/env.h"
+#include "core/ui.h"
+
+namespace ilvea::testing {
+
+class FakeEnv : public Env {
+ public:
+  struct Relayed {
+    std::string text;
+    RelayKind kind;
+    bool operator==(const Relayed&) const = default;
+  };
+
+  // What the engine did.
+  std::vector<std::string> spoken;
+  std::vector<Relayed> relayed;
+  int reads = 0;
+
+  // What the world looks like.
+  std::map<AppFile, std::string> files;  // a file that is absent is missing
+  TimeOfDay clock{15, 4, 5};
+  std::string access_code = "52907418";
+  bool stamps = true;           // false: an Env that cannot stamp files
+  Status voice = Status::Ok();  // what every speak returns
+
+  Status read_file(AppFile file, std::string* contents) override {
+    ++reads;
+    const auto found = files.find(file);
+    if (found == files.end()) return Status::NotFound("missing file");
+    *contents = found->second;
+    return Status::Ok();
+  }
+  Status append_file(AppFile file, std::string_view record) override {
+    files[file] += record;
+    return Status::Ok();
+  }
+  // The stamp changes with every change of the contents.
+  Status stamp_file(AppFile file, FileStamp* stamp) override {
+    const auto found = files.find(file);
+    if (!stamps || found == files.end()) return Status::Unavailable("no stamp");
+    *stamp = {found->second.size(),
+              static_cast<std::int64_t>(std::hash<std::string>()(found->second))};
+    return Status::Ok();
+  }
+  TimeOfDay local_time() override { return clock; }
+  std::string format_time(const TimeOfDay& t) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return text;
+  }
+  Status speak(std::string_view sib) override {
+    spoken.emplace_back(sib);
+    return voice;
+  }
+  Status relay(std::string_view text, RelayKind kind) override {
+    relayed.push_back({std::string(text), kind});
+    return Status::Ok();
+  }
+  bool is_access_code(std::string_view line) override { return line == access_code; }
+};
+
+/// Passes everything on to `target`, but fails the operations named in its flags.
+class ErrorEnv : public Env {
+ public:
+  explicit ErrorEnv(Env& target) : target_(target) {}
+
+  bool fail_reads = false;
+  std::map<AppFile, bool> fail_appends;
+  bool fail_relays = false;
+
+  // One chosen operation fails: reads, appends and relays are numbered together
+  // from 0 as they come, and the one numbered `fail_at` fails with `fault`.
+  long fail_at = -1;
+  Status fault = Status::IoError("No space left on device");
+  long operations = 0;  // reads, appends and relays so far
+
+  Status read_file(AppFile file, std::string* contents) override {
+    if (chosen()) return fault;
+    if (fail_reads) return Status::IoError("injected read failure");
+    return target_.read_file(file, contents);
+  }
+  Status append_file(AppFile file, std::string_view record) override {
+    if (chosen()) return fault;
+    if (fail_appends[file]) return Status::IoError("injected append failure");
+    return target_.append_file(file, record);
+  }
+  Status stamp_file(AppFile file, FileStamp* stamp) override {
+    if (fail_reads) return Status::IoError("injected read failure");
+    return target_.stamp_file(file, stamp);
+  }
+  TimeOfDay local_time() override { return target_.local_time(); }
+  std::string format_time(const TimeOfDay& time) override { return target_.format_time(time); }
+  Status speak(std::string_view sib) override { return target_.speak(sib); }
+  Status relay(std::string_view text, RelayKind kind) override {
+    if (chosen()) return Status::Unavailable(fault.message());
+    if (fail_relays) return Status::Unavailable("injected relay failure");
+    return target_.relay(text, kind);
+  }
+  bool is_access_code(std::string_view line) override { return target_.is_access_code(line); }
+
+ private:
+  bool chosen() { return operations++ == fail_at; }
+
+  Env& target_;
+};
+
+class RecordingUi : public Ui {
+ public:
+  // What the engine showed.
+  std::string transcript;  // mirrors every append since the last clear
+  std::vector<std::string> shown_relayed;
+  std::vector<std::string> messages;
+  std::vector<std::string> errors;
+  bool bot_menu_enabled = false;
+  bool ended = false;
+  int yields = 0;
+
+  // What the user does.
+  bool bot = false;
+  std::function<void()> on_yield;  // runs inside a yield, as a window event would
+
+  void transcript_appended(std::string_view text) override { transcript += text; }
+  void transcript_cleared() override { transcript.clear(); }
+  void yield() override {
+    ++yields;
+    if (on_yield) on_yield();
+  }
+  bool bot_mode() override { return bot; }
+  void set_bot_mode(bool on) override { bot = on; }
+  void show_relayed(std::string_view text) override { shown_relayed.emplace_back(text); }
+  void enable_bot_menu() override { bot_menu_enabled = true; }
+  void show_message(std::string_view text) override { messages.emplace_back(text); }
+  void report_error(std::string_view text) override { errors.emplace_back(text); }
+  void end_program() override { ended = true; }
+
+  /// The transcript split at its CR LF line ends.
+  std::vector<std::string> transcript_lines() const {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = transcript.find("\r\n", start)) != std::string::npos;
+         start = at + 2) {
+      lines.push_back(transcript.substr(start, at - start));
+    }
+    lines.push_back(transcript.substr(start));
+    return lines;
+  }
+};
+
+}  // namespace ilvea::testing

@@ -8,7 +8,9 @@
 // that this append created is removed), so it never holds part of a record and
 // loses nothing another process confirmed. Appends go only to regular files:
 // a symbolic link, a device or a pipe in the folder is refused. Files are
-// created readable and writable by their owner only.
+// created readable and writable by their owner only. On POSIX systems a
+// program with an application folder ignores SIGXFSZ from its start: a write
+// past the file size limit fails like any other.
 //
 // Reads take only regular files' text: a read of a folder fails; a read of a
 // device, a pipe or anything else that is no regular file gives the empty text

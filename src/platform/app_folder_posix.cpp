@@ -20,11 +20,10 @@ Status posix_error(std::string context, int error) {
 }
 
 // A write past the file size limit fails with EFBIG, as any failed write,
-// instead of ending the program by SIGXFSZ halfway through a record.
-void ignore_file_size_signal() {
-  static const bool ignored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
-  (void)ignored;
-}
+// instead of ending the program by SIGXFSZ halfway through a record (or
+// through a line of its output, when that goes to a file). Set when the
+// program starts, for every program that has an application folder.
+const bool file_size_signal_ignored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
 class Descriptor {
  public:
@@ -107,7 +106,6 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
 }
 
 Status AppFolder::append(AppFile file, std::string_view record) const {
-  ignore_file_size_signal();
   const std::string path = path_of(file).string();
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   int error = 0;
@@ -154,10 +152,11 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error != 0) {
+    // What this call wrote goes; with nothing written there is nothing to cut.
     if (created) {
       // The file did not exist before this call: it goes again.
       ::unlink(path.c_str());
-    } else if (::ftruncate(fd, former) != 0) {
+    } else if (written > 0 && ::ftruncate(fd, former) != 0) {
       // Nothing more can be done; the error below still reaches the user.
     }
   }
@@ -191,7 +190,6 @@ Status replace_file(const std::filesystem::path& file, std::string_view text) {
   Descriptor descriptor(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (descriptor.get() < 0) return posix_error("impossibile creare \"" + name + "\"", errno);
-  ignore_file_size_signal();
   int error = 0;
   std::size_t written = 0;
   while (written < text.size() && error == 0) {

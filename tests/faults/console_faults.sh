@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Faults end to end through the terminal front end:
 #   console_faults.sh CONSOLE CASE
-# CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device or
-# settings_device.
+# CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device,
+# settings_device, settings_damaged, two_writers, file_size_limit,
+# stamp_rewrite or fsync_before_confirmation.
 # Each case checks that every failure is told on standard error, that nothing
 # that was not stored is confirmed, that the files hold what they held, that
 # the session goes on and how the program ends. Exit status 77: the case cannot
@@ -140,6 +141,87 @@ case "$case_name" in
       # The settings may hold a code of the user's own: the default unlocks nothing.
       expect_count "PASSWORD RICONOSCIUTA" out 0
     done
+    exit 0
+    ;;
+  settings_damaged)
+    # Damaged settings may hold a code of the user's own: the default unlocks
+    # nothing, and why is told once.
+    for settings in $'\x13\x9a\x01garbage\x00\n' $'[Bot]\naccess_code = x\n' $'[bot]\naccess_code = 52907418\n'; do
+      printf '%s' "$settings" >"$dir/ilvea.ini"
+      printf '52907418\n52907418?\nche fai?\n' | timeout 20 "${run[@]}" >"$work/out" 2>"$work/err" ||
+        fail "exit status $?"
+      expect_count "nessun codice sblocca il menu mIRCBot" err 1
+      expect_count "PASSWORD RICONOSCIUTA" out 0
+      expect_count "parlo con te" out 1
+    done
+    exit 0
+    ;;
+  two_writers)
+    # Two instances in one folder: one whose appends soon all fail (its file
+    # size limit is 1 KiB), one that learns thousands of statements. Every
+    # statement either confirmed is on disk, whole.
+    : >"$dir/replicante.txt"
+    for ((i = 0; i < 2000; i++)); do echo "la prova $i era fallita"; done >"$work/a"
+    for ((i = 0; i < 2000; i++)); do echo "il numero $i era pari"; done >"$work/b"
+    # Its output goes through a pipe, which the limit does not touch.
+    { (ulimit -f 1 && exec "${run[@]}") <"$work/a" 2>&1 | cat >"$work/out_a"; } &
+    writer=$!
+    "${run[@]}" <"$work/b" >"$work/out" 2>"$work/err" || fail "exit status $?"
+    wait "$writer" || fail "the limited writer: exit status $?"
+    export LC_ALL=C
+    records_a=$(grep -c $'^la prova [0-9]* era fallita  \. \r$' "$dir/replicante.txt" || true)
+    records_b=$(grep -c $'^il numero [0-9]* era pari  \. \r$' "$dir/replicante.txt" || true)
+    lines=$(wc -l <"$dir/replicante.txt")
+    ((lines == records_a + records_b)) || fail "$((lines - records_a - records_b)) lines are no whole record"
+    (($(count "ho capito" out) == 2000 && records_b == 2000)) || fail "$records_b of 2000 records stored"
+    (($(count "ho capito" out_a) == records_a)) || fail "the limited writer: confirmed and stored differ"
+    (($(count "File too large" out_a) > 0)) || fail "the limited writer never failed"
+    exit 0
+    ;;
+  file_size_limit)
+    # A statement larger than the file size limit: told, nothing of it stays,
+    # and the program goes on (no SIGXFSZ).
+    long=$(printf 'x%.0s' $(seq 3000))
+    # The output goes through a pipe, which the limit does not touch.
+    (ulimit -f 2 && exec "${run[@]}") <<<"il $long era lungo"$'\nche fai?' 2>"$work/err" |
+      cat >"$work/out"
+    ((PIPESTATUS[0] == 0)) || fail "exit status ${PIPESTATUS[0]}"
+    expect_count "File too large" err 1
+    expect_count "parlo con te" out 1
+    expect_file "$dir/replicante.txt" "$knowledge"
+    exit 0
+    ;;
+  stamp_rewrite)
+    # Another program rewrites the knowledge file keeping its size and time,
+    # in place (cp -p) and through a rename (rsync -t): after the next learned
+    # line Ilvea answers from the new text.
+    start "${run[@]}"
+    send "mare?"
+    wait_for "il mare è blu"
+    n=1
+    for color in ros ner; do
+      printf 'il mare \xe8 %s . \r\n' "$color" >"$work/new"
+      touch -r "$dir/replicante.txt" "$work/new"
+      sleep 0.05  # the change time moves by the kernel's clock tick
+      if [[ $color == ros ]]; then cp -p "$work/new" "$dir/replicante.txt"; else mv "$work/new" "$dir/replicante.txt"; fi
+      send "il sole era giallo $color"
+      wait_for "ho capito" $n
+      send "mare?"
+      wait_for "il mare è $color"
+      ((n++))
+    done
+    finish
+    exit 0
+    ;;
+  fsync_before_confirmation)
+    # fsync is interposed to mark each call on the program's output: every
+    # confirmation stands after the flush of its record.
+    preload=$3
+    for ((i = 0; i < 20; i++)); do echo "il numero $i era pari"; done >"$work/in"
+    LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 "${run[@]}" <"$work/in" >"$work/out" 2>&1 ||
+      fail "exit status $?"
+    awk '/\[fsync\]/ { synced++ } /ho capito/ { if (++confirmed > synced) bad = 1 }
+         END { exit !(confirmed == 20 && !bad) }' "$work/out" || fail "a confirmation came before its flush"
     exit 0
     ;;
   *)

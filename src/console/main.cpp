@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "console/console_session.h"
 #include "console/console_ui.h"
+#include "core/access_code_rules.h"
 #include "core/engine.h"
 #include "core/text.h"
 #include "platform/access_code.h"
@@ -40,7 +41,11 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
   std::string code;
   std::getline(std::cin, code);
   if (!code.empty() && code.back() == '\r') code.pop_back();
-  const ilvea::Status status = ilvea::AccessCode::store(folder, ilvea::utf8_to_cp1252(code));
+  std::string windows_code = ilvea::utf8_to_cp1252(code);
+  const ilvea::Status status = ilvea::AccessCode::store(folder, windows_code);
+  // Nothing of the new code stays in the process's memory.
+  ilvea::wipe_text(&code);
+  ilvea::wipe_text(&windows_code);
   if (!status.ok()) {
     ui.notice("codice di accesso non cambiato: " + ilvea::cp1252_to_utf8(status.message()));
     return ilvea::kExitCannotStart;

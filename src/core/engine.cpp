@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/access_code_rules.h"
 #include "core/knowledge.h"
 #include "core/text.h"
 
@@ -74,12 +75,11 @@ bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-std::string without_question_marks(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c != '?') out += c;
-  }
-  return out;
+bool may_be_access_code(std::string_view line) {
+  std::string candidate = access_code_candidate(line);
+  const bool may_be = could_be_access_code(candidate);
+  wipe_text(&candidate);
+  return may_be;
 }
 
 }  // namespace
@@ -209,23 +209,36 @@ void Engine::greet_by_hour(int hour) {
 }
 
 void Engine::submit(std::string line) {
-  run_or_queue([this, line = std::move(line)] {
+  run_or_queue([this, line = std::move(line)]() mutable {
     state_.echoing = true;
     state_.idle = 0;
-    // The access code never reaches the transcript (nor so the log) in clear.
-    const bool is_code = env_.is_access_code(without_question_marks(line));
-    uscita(is_code ? std::string(line.size(), '*') : line);
+    // A line that may be the access code (by its published rules, once "?",
+    // blanks at its ends and a final period are gone) never reaches the
+    // transcript (nor so the log) in clear and is never learned, whether it is
+    // the code or not: so the echo tells nothing about the code either.
+    const bool secret = may_be_access_code(line);
+    uscita(secret ? std::string(line.size(), '*') : line);
     state_.echoing = false;
     if (!state_.assimilating) {
       analize(line);
-    } else if (is_code) {
+    } else if (secret) {
       ui_.report_error(
-          "Il codice di accesso non viene imparato: non \xE8 stato scritto "
-          "nel database.");
+          "Una riga che pu\xF2 essere il codice di accesso non viene imparata: non \xE8 stata "
+          "scritta nel database.");
     } else {
       assimila(1, line);
     }
+    if (secret) forget_secret(&line);
   });
+}
+
+// The words of a line that may be the code are wiped once it has been
+// analysed: nothing reads them again, and a core dump should not hold them.
+void Engine::forget_secret(std::string* line) {
+  wipe_text(line);
+  for (std::string& word : state_.words) {
+    if (may_be_access_code(word)) wipe_text(&word);
+  }
 }
 
 void Engine::toggle_assimilation() {
@@ -348,7 +361,7 @@ void Engine::analize(std::string_view s) {
   state_.answered = false;
   state_.mayspeak = true;
   rebuke_short_line(s);
-  const std::string line = std::string(s) + ' ';
+  std::string line = std::string(s) + ' ';
   split_words(line);
   const std::size_t count = state_.wordcount;
   for (std::size_t p = 1; p <= count; ++p) {
@@ -364,6 +377,7 @@ void Engine::analize(std::string_view s) {
   check_access_code(s);
   if (state_.question && !state_.answered) retry_first_person();
   if (state_.question && !state_.answered) uscita(kDontKnow);
+  if (may_be_access_code(line)) wipe_text(&line);
 }
 
 // Short lines: every fourth one since the last rebuke brings the next.

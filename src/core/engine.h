@@ -126,6 +126,7 @@ class Engine {
   void probe(std::size_t p);
   void answer_fixed(std::string_view line);
   void check_access_code(std::string_view s);
+  void forget_secret(std::string* line);
   void retry_first_person();
   void bot_command(std::string_view text);
   void relay(std::string_view text, RelayKind kind);

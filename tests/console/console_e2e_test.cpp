@@ -104,8 +104,10 @@ TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
   EXPECT_NE(settings.find("access_code = $argon2id$"), std::string::npos) << settings;
 
   const ConsoleRun result = run("52907418\nparola-segreta1\n");
-  EXPECT_NE(result.out.find(">52907418\r\n"), std::string::npos) << "the old code is no code";
-  EXPECT_NE(result.out.find("***************\r\n>PASSWORD RICONOSCIUTA"), std::string::npos)
+  // The old code is no code now, and like any line that may be one it is masked.
+  EXPECT_EQ(result.out.find("52907418"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(">********\r\n>***************\r\n>PASSWORD RICONOSCIUTA"),
+            std::string::npos)
       << result.out;
 
   const struct {

@@ -26,6 +26,10 @@ struct Chat {
     ui.transcript.clear();
     engine.submit(line);
     Lines lines = ui.transcript_lines();
+    if (lines.size() < 2) {
+      ADD_FAILURE() << "no echo and prompt: \"" << ui.transcript << "\"";
+      return {};
+    }
     EXPECT_EQ(lines.front(), line) << "the echo";
     EXPECT_EQ(lines.back(), ">") << "the prompt";
     return Lines(lines.begin() + 1, lines.end() - 1);
@@ -177,10 +181,39 @@ TEST(AnalysisTest, AccessCodeUnlocksTheBotMenuAndIsMaskedInTheEcho) {
   EXPECT_EQ(again.ui.transcript,
             "*********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
   EXPECT_TRUE(again.ui.bot_menu_enabled);
+}
 
-  Chat blank;
-  EXPECT_EQ(blank.say("52907418 "), Lines{});
-  EXPECT_FALSE(blank.ui.bot_menu_enabled);
+// A line that may be the code, once "?", blanks at its ends and a final period
+// are gone, is masked in the echo and never learned, whether it unlocks or not.
+TEST(AnalysisTest, LinesThatMayBeTheCodeAreMaskedAndNeverLearned) {
+  const struct {
+    const char* line;
+    bool masked;
+    bool unlocks;
+  } cases[] = {
+      {"52907418", true, true},      {"52907418?", true, true},       {"5290?7418", true, true},
+      {"52907418 ", true, false},    {" 52907418", true, false},      {"52907418.", true, false},
+      {"52907418 .", true, false},   {"  52907418. ", true, false},   {"52907419", true, false},
+      {"parola1234", true, false},   {"5290741", false, false},       {"52907418..", false, false},
+      {"il 52907418", false, false}, {"52907418 sono", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.line + "\"");
+    const std::string line = c.line;
+    const std::string echo = c.masked ? std::string(line.size(), '*') : line;
+    Chat chat;
+    chat.engine.submit(line);
+    EXPECT_EQ(chat.ui.transcript.rfind(echo + "\r\n>", 0), 0u) << chat.ui.transcript;
+    EXPECT_EQ(chat.ui.bot_menu_enabled, c.unlocks);
+
+    Chat learning;
+    learning.engine.toggle_assimilation();
+    learning.ui.transcript.clear();
+    learning.engine.submit(line);
+    EXPECT_EQ(learning.ui.transcript.rfind(echo + "\r\n>", 0), 0u) << learning.ui.transcript;
+    EXPECT_EQ(learning.env.files[AppFile::kKnowledge].empty(), c.masked);
+    EXPECT_EQ(learning.ui.errors.size(), c.masked ? 1u : 0u);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -253,6 +286,24 @@ TEST(LearningTest, SearchBeforeTheVerbAndTwoVerbsLearnTwice) {
             (Lines{">il cielo \xE8 azzurro ", ">s\xEC...ho capito", ">s\xEC...ho capito"}));
   const std::string learned = "il cielo \xE8 blu e il mare \xE8 verde  . \r\n";
   EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il cielo \xE8 azzurro . " + learned + learned);
+}
+
+// Only a whole linking verb makes a statement: words that begin with one, or
+// that one begins with, are none.
+TEST(LearningTest, OnlyWholeLinkingVerbsLearn) {
+  for (const char* verb : {"sono", "\xE8", "e'", "\xE9", "era", "erano", "fu", "furono"}) {
+    Chat chat;
+    const std::string line = std::string("il cielo ") + verb + " blu";
+    EXPECT_EQ(chat.say(line), Lines{">s\xEC...ho capito"}) << line;
+    EXPECT_EQ(chat.env.files[AppFile::kKnowledge], line + "  . \r\n");
+  }
+  for (const char* line :
+       {"il tuono sonoro", "un mare furioso", "noi eravamo qui", "il fuoco arde", "\xE8ra nuova",
+        "e'ss pure", "son qui", "e basta", "er blu", "fur blu", "Sono qui", "ERA blu"}) {
+    Chat chat;
+    chat.say(line);
+    EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "") << line;
+  }
 }
 
 TEST(LearningTest, AssimilationModeLearnsEveryLineAsTyped) {

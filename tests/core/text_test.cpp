@@ -25,6 +25,30 @@ TEST(CaseTest, AccentedLettersBothWays) {
   EXPECT_EQ(to_lower_1252("CHI\xC8 Sono"), "chi\xE8 sono");
 }
 
+// Every byte against Windows-1252's own case pairs: A-Z, the accented letters
+// 0xC0-0xDE but the sign 0xD7, and the four pairs of 0x8A-0x9F. Every other
+// byte is its own upper and lower case.
+TEST(CaseTest, EveryByte) {
+  const auto upper_of_pair = [](int b) {
+    return (b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7) || b == 0x8A ||
+           b == 0x8C || b == 0x8E;
+  };
+  for (int b = 0; b < 256; ++b) {
+    int lower = b;
+    int upper = b;
+    if (upper_of_pair(b)) lower = b == 0x8A || b == 0x8C || b == 0x8E ? b + 0x10 : b + 0x20;
+    if (b == 0x9F) lower = 0xFF;
+    if (b >= 0x20 && upper_of_pair(b - 0x20) && b != 0xAA && b != 0xAC && b != 0xAE) {
+      upper = b - 0x20;
+    }
+    if (b == 0x9A || b == 0x9C || b == 0x9E) upper = b - 0x10;
+    if (b == 0xFF) upper = 0x9F;
+    const char c = static_cast<char>(b);
+    EXPECT_EQ(static_cast<unsigned char>(to_lower_1252(c)), lower) << "byte " << b;
+    EXPECT_EQ(static_cast<unsigned char>(to_upper_1252(c)), upper) << "byte " << b;
+  }
+}
+
 TEST(Utf8Test, RoundTripOfEveryByte) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

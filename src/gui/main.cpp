@@ -1,5 +1,6 @@
 // ilvea: Ilvea in her chat window.
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
   if (auto exit = ilvea::read_command_line(kProgram, argc, argv, output, &options)) return *exit;
 
   QApplication app(argc, argv);
+  // The desktop entry, the icon and the AppStream data share this id: a Wayland
+  // compositor finds the window's entry by it, an X11 desktop by the class "ilvea".
+  QGuiApplication::setApplicationName(QStringLiteral("ilvea"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.ilvea.Ilvea"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/io.github.ilvea.Ilvea.svg")));
   // Qt turns the C library to the user's locale; the engine's numbers stay in C.
   std::setlocale(LC_NUMERIC, "C");
   ilvea::installFontSubstitutes();

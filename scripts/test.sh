@@ -13,6 +13,8 @@ ctest --preset default -j "$jobs"
 
 # scripts/run.sh picks the window or, where no display opens, the terminal.
 tests/scripts/run_test.sh
+# The Debian package: built, checked, installed, used, removed, unpacked.
+tests/packaging/package_test.sh
 
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
 cmake --build --preset asan -j "$jobs"

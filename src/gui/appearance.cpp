@@ -1,7 +1,12 @@
 #include "gui/appearance.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTranslator>
+#include <QWidget>
 
 namespace ilvea {
 
@@ -24,6 +29,21 @@ void installFontSubstitutes() {
                              {QStringLiteral("URW Gothic"), QStringLiteral("DejaVu Sans")});
   QFont::insertSubstitutions(QStringLiteral("Mural Script"),
                              {QStringLiteral("Dancing Script"), QStringLiteral("Z003")});
+}
+
+bool installQtTranslations() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
+}
+
+void describe(QWidget* control, const QString& name, const QString& description) {
+  control->setAccessibleName(name);
+  control->setAccessibleDescription(description);
 }
 
 QFont namedFont(const char* family, double pointSize) {

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+class QWidget;
+
 namespace ilvea {
 
 /// Twips (1/1440 inch) per pixel at the windows' 96 dots per inch.
@@ -30,6 +32,14 @@ QPixmap picture(const QString& path, QSize size);
 /// Maps the font families that the windows name ("MS Sans Serif", "Serpentine",
 /// "Mural Script") to fonts that Debian installs; call once after QApplication.
 void installFontSubstitutes();
+
+/// Loads Qt's own Italian texts (context menus, standard buttons), so that
+/// they speak the windows' language; call once after QApplication. Returns
+/// false, leaving Qt's English, when the translations are not installed.
+bool installQtTranslations();
+
+/// Gives a control the name and the description that screen readers say.
+void describe(QWidget* control, const QString& name, const QString& description);
 
 /// A font of the family and point size given, as the windows name them.
 QFont namedFont(const char* family, double pointSize);

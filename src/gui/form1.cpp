@@ -9,13 +9,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,6 +23,7 @@
 #include "gui/appearance.h"
 #include "gui/form2.h"
 #include "gui/message_box.h"
+#include "gui/transcript_box.h"
 
 namespace ilvea {
 namespace {
@@ -61,6 +59,14 @@ class WrappingButton : public QPushButton {
 
 }  // namespace
 
+template <typename Command>
+auto Form1::command(Command run) {
+  return [this, run] {
+    run();
+    if (!m_engine.busy()) m_text1->showPending();
+  };
+}
+
 Form1::Form1(Env& env)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint),
@@ -75,7 +81,7 @@ Form1::Form1(Env& env)
   m_timer1 = new QTimer(this);
   m_timer1->setObjectName(QStringLiteral("Timer1"));
   m_timer1->setInterval(kTimerInterval);
-  connect(m_timer1, &QTimer::timeout, this, [this] { m_engine.tick(); });
+  connect(m_timer1, &QTimer::timeout, this, command([this] { m_engine.tick(); }));
   m_timer1->start();
 }
 
@@ -107,6 +113,10 @@ void Form1::buildControls() {
 
   auto* toolbar1 = new QToolBar(client);
   toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+  // The toolbar covers Line1, which runs along the same top edge.
+  toolbar1->setAutoFillBackground(true);
+  describe(toolbar1, QStringLiteral("Barra degli strumenti"),
+           QStringLiteral("Cinque pulsanti: ognuno comincia una nuova chattata"));
   toolbar1->setGeometry(twips(0, 0, 8820, 465));
   toolbar1->setMovable(false);
   toolbar1->setFloatable(false);
@@ -114,6 +124,7 @@ void Form1::buildControls() {
   toolbar1->setFocusPolicy(Qt::NoFocus);
   // ImageList1's pictures 1 to 5; 6 (no entry) and 7 (portrait) are shown nowhere.
   const char* const images[] = {"eye", "tick", "floppy", "wrench", "smile"};
+  const char* const pictures[] = {"occhio", "spunta", "dischetto", "chiave inglese", "faccina"};
   for (int i = 0; i < 5; ++i) {
     if (i == 2) toolbar1->addSeparator();
     QAction* button = toolbar1->addAction(
@@ -124,16 +135,20 @@ void Form1::buildControls() {
     button->setToolTip(i == 0 ? QStringLiteral("Nuova chattata") : QString());
     connect(button, &QAction::triggered, this, &Form1::newChat);
     QWidget* widget = toolbar1->widgetForAction(button);
+    widget->setObjectName(button->objectName());
     widget->setFixedSize(kToolButton);
     widget->setFocusPolicy(Qt::NoFocus);
+    describe(widget, QStringLiteral("Nuova chattata (%1)").arg(QString::fromUtf8(pictures[i])),
+             QStringLiteral("Svuota la conversazione e la riga di scrittura"));
   }
 
   auto* image1 = new QLabel(client);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setGeometry(twips(0, 480, 1455, 3615));
   image1->setPixmap(picture(QStringLiteral(":/images/portrait.svg"), image1->size()));
+  describe(image1, QStringLiteral("Ilvea"), QStringLiteral("Il ritratto di Ilvea"));
 
-  m_text1 = new QPlainTextEdit(client);
+  m_text1 = new TranscriptBox(client);
   m_text1->setObjectName(QStringLiteral("Text1"));
   m_text1->setGeometry(twips(1440, 480, 7335, 4815));
   m_text1->setFont(textFont);
@@ -142,27 +157,39 @@ void Form1::buildControls() {
   m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_text1->setTabChangesFocus(true);
   m_text1->setFocusPolicy(Qt::StrongFocus);
+  describe(m_text1, QStringLiteral("Conversazione"),
+           QStringLiteral("Le tue righe e le risposte di Ilvea, in sola lettura; quello che "
+                          "scrivi qui va nella riga di scrittura"));
 
   m_command2 = new WrappingButton(QStringLiteral("parla"), client);
   m_command2->setObjectName(QStringLiteral("Command2"));
   m_command2->setGeometry(twips(120, 4320, 1215, 615));
-  connect(m_command2, &QPushButton::clicked, this, [this] { m_engine.toggle_voice(); });
+  describe(m_command2, QStringLiteral("parla"),
+           QStringLiteral("Accende o spegne la voce che compita le risposte lettera per lettera"));
+  connect(m_command2, &QPushButton::clicked, this, command([this] { m_engine.toggle_voice(); }));
 
   m_command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
   m_command1->setObjectName(QStringLiteral("Command1"));
   m_command1->setGeometry(twips(120, 5040, 1215, 615));
-  connect(m_command1, &QPushButton::clicked, this, [this] { m_engine.toggle_assimilation(); });
+  describe(m_command1, QStringLiteral("modalità assimila"),
+           QStringLiteral("Accende o spegne l'apprendimento di ogni riga che scrivi"));
+  connect(m_command1, &QPushButton::clicked, this,
+          command([this] { m_engine.toggle_assimilation(); }));
 
   m_text2 = new QLineEdit(client);
   m_text2->setObjectName(QStringLiteral("Text2"));
   m_text2->setGeometry(twips(1440, 5400, 7335, 375));
   m_text2->setFont(textFont);
-  connect(m_text2, &QLineEdit::returnPressed, this, &Form1::onText2Return);
+  describe(m_text2, QStringLiteral("Scrivi a Ilvea"),
+           QStringLiteral("Scrivi una riga e premi Invio per mandarla a Ilvea"));
+  connect(m_text2, &QLineEdit::returnPressed, this, command([this] { onText2Return(); }));
+  m_text1->setInputLine(m_text2);
 
   auto* statusBar1 = new QStatusBar(client);
   statusBar1->setObjectName(QStringLiteral("StatusBar1"));
   statusBar1->setGeometry(twips(0, 5805, 8820, 300));
   statusBar1->setSizeGripEnabled(false);
+  describe(statusBar1, QStringLiteral("Barra di stato"), QStringLiteral("Mostra il nome ilvea"));
   for (const QString& text : {QStringLiteral("ilvea"), QString()}) {
     auto* panel = new QLabel(text, statusBar1);
     panel->setFixedWidth(kStatusPanelWidth);
@@ -192,10 +219,10 @@ void Form1::buildMenus() {
           &Form1::newChat);
   f1->addSeparator();
   connect(addEntry(f1, "f4", QStringLiteral("Salva in nuovo file LOG")), &QAction::triggered, this,
-          [this] { m_engine.save_log(); });
+          command([this] { m_engine.save_log(); }));
   f1->addSeparator();
   connect(addEntry(f1, "f5", QStringLiteral("Esci")), &QAction::triggered, this,
-          [this] { m_engine.quit(); });
+          command([this] { m_engine.quit(); }));
 
   QMenu* e0 = bar->addMenu(QStringLiteral("Ilvea"));
   e0->setObjectName(QStringLiteral("E0"));
@@ -207,20 +234,20 @@ void Form1::buildMenus() {
   m_botMenu->menuAction()->setObjectName(QStringLiteral("m1"));
   m_botMenu->menuAction()->setEnabled(false);
   connect(addEntry(m_botMenu, "m6", QStringLiteral("Attiva mIRC")), &QAction::triggered, this,
-          [this] { m_engine.bot_mirc_notice(); });
+          command([this] { m_engine.bot_mirc_notice(); }));
   connect(addEntry(m_botMenu, "m2", QStringLiteral("attiva mIRCBot")), &QAction::triggered, this,
-          [this] { m_engine.bot_on(); });
+          command([this] { m_engine.bot_on(); }));
   QMenu* m3 = m_botMenu->addMenu(QStringLiteral("comandi Bot"));
   m3->setObjectName(QStringLiteral("m3"));
   connect(addEntry(m3, "mm1", QStringLiteral("saluta")), &QAction::triggered, this,
-          [this] { m_engine.bot_greet(); });
+          command([this] { m_engine.bot_greet(); }));
   connect(addEntry(m3, "mm2", QStringLiteral("offendi")), &QAction::triggered, this,
-          [this] { m_engine.bot_insult(); });
+          command([this] { m_engine.bot_insult(); }));
   addEntry(m3, "mm3", QStringLiteral("/kick"))->setEnabled(false);
   connect(addEntry(m_botMenu, "m4", QStringLiteral("disattiva Bot")), &QAction::triggered, this,
-          [this] { m_engine.bot_off(); });
+          command([this] { m_engine.bot_off(); }));
   connect(addEntry(m_botMenu, "m5", QStringLiteral("Disconnetti")), &QAction::triggered, this,
-          [this] { m_engine.bot_disconnect(); });
+          command([this] { m_engine.bot_disconnect(); }));
 
   QMenu* i1 = bar->addMenu(QStringLiteral("?"));
   i1->setObjectName(QStringLiteral("i1"));
@@ -235,14 +262,10 @@ void Form1::transcript_appended(std::string_view text) {
   // The transcript's CR LF is one line break in the widget.
   QString shown = fromWindows1252(text);
   shown.remove(QLatin1Char('\r'));
-  QTextCursor end(m_text1->document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(shown);
-  QScrollBar* scroll = m_text1->verticalScrollBar();
-  scroll->setValue(scroll->maximum());
+  m_text1->appendTyped(shown);
 }
 
-void Form1::transcript_cleared() { m_text1->clear(); }
+void Form1::transcript_cleared() { m_text1->clearAll(); }
 
 void Form1::yield() {
   // The engine queues whatever reaches it meanwhile, so the window can take

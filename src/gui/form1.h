@@ -19,11 +19,12 @@
 class QAction;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace ilvea {
+
+class TranscriptBox;
 
 class Form1 : public QMainWindow, public Ui {
   Q_OBJECT
@@ -69,10 +70,14 @@ class Form1 : public QMainWindow, public Ui {
   void buildControls();
   void buildMenus();
   QAction* addEntry(QMenu* menu, const char* name, const QString& caption);
+  /// Wraps an engine command for a window event: once the engine has ended
+  /// its output, the end of the transcript shows at once, not a frame later.
+  template <typename Command>
+  auto command(Command run);
 
   Engine m_engine;
   QPointer<Form2> m_options;
-  QPlainTextEdit* m_text1 = nullptr;
+  TranscriptBox* m_text1 = nullptr;
   QLineEdit* m_text2 = nullptr;
   QPushButton* m_command1 = nullptr;
   QPushButton* m_command2 = nullptr;

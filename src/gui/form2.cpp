@@ -90,10 +90,13 @@ Form2::Form2(QWidget* parent)
   m_tabs->setExpanding(true);
   m_tabs->setDrawBase(false);
   m_tabs->setFocusPolicy(Qt::TabFocus);
-  buildGeneralTab(addTab(QStringLiteral("Ilvea")));
-  buildBotTab(addTab(QStringLiteral("mIRC Bot")));
-  buildHelpTab(addTab(QStringLiteral("Istruzioni")));
-  buildVoiceTab(addTab(QStringLiteral("Voce")));
+  // Screen readers name the tab bar by its selected tab, and describe each
+  // tab by its tip.
+  buildGeneralTab(addTab(QStringLiteral("Ilvea"), QStringLiteral("Lentezza risposta e colori")));
+  buildBotTab(addTab(QStringLiteral("mIRC Bot"),
+                     QStringLiteral("La modalità mIRC Bot e il testo mandato al client IRC")));
+  buildHelpTab(addTab(QStringLiteral("Istruzioni"), QStringLiteral("Il testo di aiuto")));
+  buildVoiceTab(addTab(QStringLiteral("Voce"), QStringLiteral("La voce di Ilvea")));
   const int strip = m_tabs->sizeHint().height();
   m_tabs->setGeometry(kTabControl.left(), kTabControl.top(), kTabControl.width(), strip);
   panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -104,10 +107,10 @@ Form2::Form2(QWidget* parent)
   m_pages->setCurrentIndex(kHelpTab);
 }
 
-QWidget* Form2::addTab(const QString& caption) {
+QWidget* Form2::addTab(const QString& caption, const QString& tip) {
   auto* page = new QWidget(m_pages);
   m_pages->addWidget(page);
-  m_tabs->addTab(caption);
+  m_tabs->setTabToolTip(m_tabs->addTab(caption), tip);
   return page;
 }
 
@@ -118,41 +121,62 @@ void Form2::buildGeneralTab(QWidget* tab) {
   script.setItalic(true);
   label1->setFont(script);
   label(tab, "Label3", twips(120, 1320, 1815, 375), QStringLiteral("Lentezza risposta"));
-  place<QLineEdit>(tab, "Text2", twips(2160, 1320, 2175, 375), QStringLiteral("100"));
+  describe(place<QLineEdit>(tab, "Text2", twips(2160, 1320, 2175, 375), QStringLiteral("100")),
+           QStringLiteral("Lentezza risposta"),
+           QStringLiteral("Un valore mostrato soltanto: non cambia la velocità delle risposte"));
   QGroupBox* frame3 = frame(tab, "Frame3", twips(120, 1920, 5055, 975), QStringLiteral("Colori"));
   label(frame3, "Label4", twips(120, 360, 1935, 375), QStringLiteral("Background"));
   auto* text6 =
       place<QLineEdit>(frame3, "Text6", twips(2160, 360, 2535, 375), QStringLiteral("BIANCO"));
   text6->setReadOnly(true);
+  describe(text6, QStringLiteral("Background"),
+           QStringLiteral("Il colore di sfondo, in sola lettura"));
 }
 
 void Form2::buildBotTab(QWidget* tab) {
   // "Generale" is disabled: only the bot menu changes bot mode; this shows it.
   QGroupBox* frame2 = frame(tab, "Frame2", twips(120, 840, 2175, 1335), QStringLiteral("Generale"));
   frame2->setEnabled(false);
+  describe(frame2, QStringLiteral("Generale"),
+           QStringLiteral("Mostra la modalità mIRC Bot; la cambia soltanto il menu mIRCBot"));
   m_option1 = place<QRadioButton>(frame2, "Option1", twips(120, 360, 1695, 375),
                                   QStringLiteral("mIRC Bot Attivato"));
   m_option2 = place<QRadioButton>(frame2, "Option2", twips(120, 720, 1935, 375),
                                   QStringLiteral("mIRC Bot Disattivato"));
   m_option2->setChecked(true);
+  describe(m_option1, QStringLiteral("mIRC Bot Attivato"),
+           QStringLiteral("Selezionato quando Ilvea parla anche nel client IRC"));
+  describe(m_option2, QStringLiteral("mIRC Bot Disattivato"),
+           QStringLiteral("Selezionato quando Ilvea parla soltanto in questa chat"));
 
   QGroupBox* frame1 =
       frame(tab, "Frame1", twips(2520, 1080, 4935, 855), QStringLiteral("DDE Server"));
   label(frame1, "Label2", twips(120, 360, 2175, 375), QStringLiteral("Nome del Server DDE"));
-  place<QLineEdit>(frame1, "Text1", twips(2280, 240, 2535, 375), QStringLiteral("mIRC"))
-      ->setFont(namedFont(kSansSerif, kTextPointSize));
+  auto* text1 =
+      place<QLineEdit>(frame1, "Text1", twips(2280, 240, 2535, 375), QStringLiteral("mIRC"));
+  text1->setFont(namedFont(kSansSerif, kTextPointSize));
+  describe(text1, QStringLiteral("Nome del Server DDE"),
+           QStringLiteral("Un nome mostrato soltanto: il collegamento usa sempre il suo"));
 
   QGroupBox* frame5 =
       frame(tab, "Frame5", twips(120, 2280, 7335, 2175), QStringLiteral("Gestione Link DDE"));
   label(frame5, "Label5", twips(120, 360, 2295, 375), QStringLiteral("Testo in uscita"));
   m_text4 = place<QLineEdit>(frame5, "Text4", twips(120, 720, 7095, 375));
+  describe(m_text4, QStringLiteral("Testo in uscita"),
+           QStringLiteral("L'ultimo testo mandato al client IRC"));
   label(frame5, "Label6", twips(120, 1200, 2055, 255), QStringLiteral("Testo in entrata"));
-  place<QLineEdit>(frame5, "Text5", twips(120, 1560, 7095, 375));
+  describe(place<QLineEdit>(frame5, "Text5", twips(120, 1560, 7095, 375)),
+           QStringLiteral("Testo in entrata"),
+           QStringLiteral("Una casella in cui scrivere liberamente: nessuno la legge"));
 }
 
 void Form2::buildHelpTab(QWidget* tab) {
   auto* text3 = place<QPlainTextEdit>(tab, "Text3", twips(120, 840, 7455, 4815));
   text3->setReadOnly(true);
+  // Read-only, yet the keys scroll and select in it (Ctrl+End goes to its end).
+  text3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  describe(text3, QStringLiteral("Istruzioni"),
+           QStringLiteral("Il testo di aiuto su Ilvea, in sola lettura"));
   text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   text3->setFont(namedFont("Serpentine", 12));
   QPalette colours = text3->palette();
@@ -167,15 +191,25 @@ void Form2::buildHelpTab(QWidget* tab) {
 void Form2::buildVoiceTab(QWidget* tab) {
   auto* frame4 =
       place<QGroupBox>(tab, "Frame4", twips(120, 840, 7335, 3735), QStringLiteral("Voce di Ilvea"));
-  place<QRadioButton>(frame4, "Option3", twips(240, 360, 2055, 375), QStringLiteral("Attiva"));
-  place<QRadioButton>(frame4, "Option4", twips(240, 720, 1935, 375), QStringLiteral("Disattiva"));
-  place<OvalShape>(frame4, "Shape1", twips(2160, 960, 2535, 1335));
+  // The voice is switched by "parla" in the chat window; these only show a choice.
+  describe(
+      place<QRadioButton>(frame4, "Option3", twips(240, 360, 2055, 375), QStringLiteral("Attiva")),
+      QStringLiteral("Attiva"),
+      QStringLiteral("Una scelta mostrata soltanto: la voce si accende con parla"));
+  describe(place<QRadioButton>(frame4, "Option4", twips(240, 720, 1935, 375),
+                               QStringLiteral("Disattiva")),
+           QStringLiteral("Disattiva"),
+           QStringLiteral("Una scelta mostrata soltanto: la voce si spegne con parla"));
+  describe(place<OvalShape>(frame4, "Shape1", twips(2160, 960, 2535, 1335)),
+           QStringLiteral("Ovale"), QStringLiteral("Un ovale intorno alla scritta sulla voce"));
   auto* label7 = place<QLabel>(
       frame4, "Label7", twips(2280, 1440, 2175, 495),
       QStringLiteral("Ilvea parla solo a lettere...vi assicuro che è uno strazio..."));
   label7->setWordWrap(true);
   auto* command1 =
       place<QPushButton>(tab, "Command1", twips(6240, 5040, 1335, 615), QStringLiteral("GO ON!"));
+  describe(command1, QStringLiteral("GO ON!"),
+           QStringLiteral("Nasconde la finestra delle opzioni, che tiene tutto com'è"));
   connect(command1, &QPushButton::clicked, this, &QWidget::hide);
 }
 

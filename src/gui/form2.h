@@ -32,7 +32,7 @@ class Form2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* addTab(const QString& caption);
+  QWidget* addTab(const QString& caption, const QString& tip);
   void buildGeneralTab(QWidget* tab);
   void buildBotTab(QWidget* tab);
   void buildHelpTab(QWidget* tab);

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   // Qt turns the C library to the user's locale; the engine's numbers stay in C.
   std::setlocale(LC_NUMERIC, "C");
   ilvea::installFontSubstitutes();
+  ilvea::installQtTranslations();
   ilvea::Application application;
   if (auto exit = ilvea::open(options, output, &application)) return *exit;
 

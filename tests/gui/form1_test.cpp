@@ -1,12 +1,17 @@
 // The chat window over the real engine: start-up, the conversation, the
 // window's commands, the bot menu and input that arrives during an output.
+#include <QAccessible>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QtMath>
 
 #include "core/messages.h"
 #include "gui/appearance.h"
@@ -46,13 +51,44 @@ QStringList menuBarText(const GuiFixture& gui) {
   return out;
 }
 
+// A learned sentence of about 4300 characters, said whole for "lunga?".
+std::string longSentence() {
+  std::string sentence;
+  for (int i = 0; i < 600; ++i) sentence += "parola ";
+  return sentence + "lunga";
+}
+
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+// Turns the wheel over a widget as the user does: positive steps scroll up.
+void turnWheel(QWidget* widget, int steps) {
+  const QPointF at = QRectF(widget->rect()).center();
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+
 }  // namespace
 
 class Form1Test : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { installFontSubstitutes(); }
+  void initTestCase() {
+    installFontSubstitutes();
+    QVERIFY(installQtTranslations());
+  }
 
   void startUpTranscriptByHour_data();
   void startUpTranscriptByHour();
@@ -80,6 +116,14 @@ class Form1Test : public QObject {
   void inputDuringAnOutputIsAnsweredAfterItInOrder();
   void voiceSwitchMidLine();
   void manyEntersDuringALongOutput();
+  void keysTypedIntoTheTranscriptReachTheInputLine_data();
+  void keysTypedIntoTheTranscriptReachTheInputLine();
+  void commandKeysStayWithTheTranscript();
+  void longReplyRepaintsOncePerFrame();
+  void viewFollowsTheEndOnlyAtTheBottom_data();
+  void viewFollowsTheEndOnlyAtTheBottom();
+  void toolbarCoversLine1();
+  void qtTextsSpeakItalian();
 };
 
 void Form1Test::startUpTranscriptByHour_data() {
@@ -563,6 +607,140 @@ void Form1Test::manyEntersDuringALongOutput() {
   QCOMPARE(gui.transcript(), expected);
   QCOMPARE(gui.shownTranscript(), gui.transcript());
   QCOMPARE(gui.text2()->text(), QString());
+}
+
+void Form1Test::keysTypedIntoTheTranscriptReachTheInputLine_data() {
+  QTest::addColumn<QString>("keys");       // "\b" Backspace, "\r" Enter
+  QTest::addColumn<QString>("said");       // what the transcript gains
+  QTest::addColumn<QString>("inputLine");  // what stays in the input line
+  QTest::newRow("a question and Enter")
+      << "cielo?\r" << QStringLiteral("cielo?\r\n>il cielo è blu \r\n>") << "";
+  QTest::newRow("Backspace mends a typo")
+      << "cielx\bo?\r" << QStringLiteral("cielo?\r\n>il cielo è blu \r\n>") << "";
+  QTest::newRow("accented letters")
+      << "città?\r" << QStringLiteral("città?\r\n>non lo so...\r\n>") << "";
+  QTest::newRow("no Enter yet") << "ciao"
+                                << ""
+                                << "ciao";
+  QTest::newRow("Backspace on an empty line") << "\b\bmare"
+                                              << ""
+                                              << "mare";
+}
+
+void Form1Test::keysTypedIntoTheTranscriptReachTheInputLine() {
+  QFETCH(QString, keys);
+  QFETCH(QString, said);
+  QFETCH(QString, inputLine);
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  // The user types at once, with the focus where the window put it.
+  QCOMPARE(QApplication::focusWidget(), gui.text1());
+  GuiFixture::typeKeys(QApplication::focusWidget(), keys);
+  QCOMPARE(gui.transcript(), kStartLines + utf8_to_cp1252(said.toStdString()));
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  QCOMPARE(gui.text2()->text(), inputLine);
+  QCOMPARE(QApplication::focusWidget(), gui.text1());
+}
+
+void Form1Test::commandKeysStayWithTheTranscript() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  gui.text2()->setText(QStringLiteral("a metà"));
+  QTest::keyClick(gui.text1(), Qt::Key_A, Qt::ControlModifier);
+  QCOMPARE(gui.text1()->textCursor().selectedText().size(), gui.text1()->toPlainText().size());
+  QTest::keyClick(gui.text1(), Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(gui.text1(), Qt::Key_Down);
+  QCOMPARE(gui.text1()->textCursor().blockNumber(), 1);
+  QCOMPARE(gui.text2()->text(), QStringLiteral("a metà"));
+  QCOMPARE(gui.transcript(), kStartLines);
+  QTest::keyClick(gui.text1(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), gui.text2());
+}
+
+void Form1Test::longReplyRepaintsOncePerFrame() {
+  const std::string sentence = longSentence();
+  GuiFixture gui(sentence + " . \r\n");
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  gui.text2()->setFocus();
+  PaintCounter paints(gui.text1()->viewport());
+  QElapsedTimer clock;
+  clock.start();
+  gui.typeLine(QStringLiteral("lunga?"));
+  const qint64 took = clock.elapsed();
+  QCOMPARE(gui.transcript(), kStartLines + "lunga?\r\n>" + sentence + " \r\n>");
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  // The engine yielded after each of its 4300 characters; the transcript was
+  // painted at most once a display frame, and once more for the last ones.
+  const double frame = 1000.0 / gui.window->screen()->refreshRate();
+  QVERIFY2(paints.count <= static_cast<double>(took) / frame + 2,
+           qPrintable(QStringLiteral("%1 paintings in %2 ms").arg(paints.count).arg(took)));
+  QVERIFY(paints.count > 0);
+}
+
+void Form1Test::viewFollowsTheEndOnlyAtTheBottom_data() {
+  QTest::addColumn<bool>("backDown");  // the user scrolls back to the end during the reply
+  QTest::newRow("scrolled up: stays") << false;
+  QTest::newRow("scrolled back down: follows again") << true;
+}
+
+void Form1Test::viewFollowsTheEndOnlyAtTheBottom() {
+  QFETCH(bool, backDown);
+  GuiFixture gui(longSentence() + " . \r\n");
+  QVERIFY(gui.start());
+  gui.typeLine(QStringLiteral("lunga?"));  // enough to scroll
+  QScrollBar* scroll = gui.text1()->verticalScrollBar();
+  QCOMPARE(scroll->value(), scroll->maximum());
+  // The next reply is spelled, which lets the test act between its characters
+  // as the user's wheel and scroll bar do at a yield. A pause of two frames
+  // before each act makes the box show what has come so far first.
+  QTest::mouseClick(gui.child<QPushButton>("Command2"), Qt::LeftButton);
+  const int frame = qCeil(1000.0 / gui.window->screen()->refreshRate());
+  int left = -1;
+  gui.recorder.onSpeak = [&] {
+    const std::size_t spelled = gui.recorder.spoken.size();
+    if (spelled == 1999 || spelled == 3499) QTest::qSleep(2 * frame);
+    if (spelled == 2000) {
+      turnWheel(gui.text1()->viewport(), 2);
+      left = scroll->value();
+    }
+    if (spelled == 3500 && backDown) scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+  };
+  gui.typeLine(QStringLiteral("lunga?"));
+  QVERIFY(left > 0);
+  QVERIFY(left < scroll->maximum());
+  QCOMPARE(scroll->value(), backDown ? scroll->maximum() : left);
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+}
+
+void Form1Test::toolbarCoversLine1() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  auto* line1 = gui.child<QFrame>("Line1");
+  QVERIFY(line1);
+  QCOMPARE(line1->geometry(), QRect(0, 0, 600, 1));
+  // Line1 lies under the toolbar: the window looks the same without it.
+  QWidget* client = gui.window->centralWidget();
+  const QImage withLine = client->grab().toImage();
+  line1->hide();
+  QCOMPARE(client->grab().toImage(), withLine);
+}
+
+void Form1Test::qtTextsSpeakItalian() {
+  GuiFixture gui;
+  QStringList entries;
+  std::unique_ptr<QMenu> menu(gui.text1()->createStandardContextMenu());
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator())
+      entries << action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+  }
+  QVERIFY2(entries.contains(QStringLiteral("Copia")), qPrintable(entries.join(", ")));
+  QVERIFY2(entries.contains(QStringLiteral("Seleziona tutto")), qPrintable(entries.join(", ")));
 }
 
 QTEST_MAIN(Form1Test)

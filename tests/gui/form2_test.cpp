@@ -64,6 +64,8 @@ class Form2Test : public QObject {
   void oneWindowOnly();
   void disabledFrameIgnoresClicks();
   void chatGoesOnWhileItIsOpen();
+  void helpTextScrollsByKeys_data();
+  void helpTextScrollsByKeys();
 };
 
 void Form2Test::createdHiddenByTheFirstLine() {
@@ -242,6 +244,40 @@ void Form2Test::chatGoesOnWhileItIsOpen() {
   QVERIFY(gui.window->existingOptions()->isVisible());
   gui.typeLine(QStringLiteral("cielo?"));
   QVERIFY(gui.transcript().ends_with(cp(">cielo?\r\n>il cielo è blu \r\n>")));
+}
+
+void Form2Test::helpTextScrollsByKeys_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("toEnd");  // else one page down, short of the end
+  QTest::newRow("Ctrl+End") << int(Qt::Key_End) << true;
+  QTest::newRow("Page Down") << int(Qt::Key_PageDown) << false;
+}
+
+void Form2Test::helpTextScrollsByKeys() {
+  QFETCH(int, key);
+  QFETCH(bool, toEnd);
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  gui.entry("i2")->trigger();
+  Form2* options = gui.window->existingOptions();
+  QVERIFY(QTest::qWaitForWindowExposed(options));
+  auto* text3 = part<QPlainTextEdit>(options, "Text3");
+  QScrollBar* scroll = text3->verticalScrollBar();
+  QVERIFY(scroll->maximum() > 0);
+  QTest::mouseClick(text3->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::keyClick(text3, static_cast<Qt::Key>(key), toEnd ? Qt::ControlModifier : Qt::NoModifier);
+  if (toEnd) {
+    // The end is in view, with the cursor on it.
+    QVERIFY(text3->textCursor().atEnd());
+    QVERIFY(text3->viewport()->rect().contains(text3->cursorRect()));
+    QVERIFY(scroll->value() > 0);
+  } else {
+    QVERIFY(scroll->value() > 0);
+    QVERIFY(scroll->value() < scroll->maximum());
+  }
+  QTest::keyClick(text3, Qt::Key_Home, Qt::ControlModifier);
+  QCOMPARE(scroll->value(), 0);
+  QCOMPARE(text3->toPlainText().size(), 1876 - 2);  // unchanged (its two CR LF shown as LF)
 }
 
 QTEST_MAIN(Form2Test)

@@ -163,11 +163,19 @@ class GuiFixture {
   }
 
   /// Types `line` into Text2 key by key and presses Enter.
-  void typeLine(const QString& line) const {
-    for (const QChar c : line) {
-      QTest::sendKeyEvent(QTest::Click, text2(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+  void typeLine(const QString& line) const { typeKeys(text2(), line + QLatin1Char('\r')); }
+
+  /// Types `keys` into `widget` key by key: "\b" is Backspace, "\r" Enter.
+  static void typeKeys(QWidget* widget, const QString& keys) {
+    for (const QChar c : keys) {
+      if (c == QLatin1Char('\r')) {
+        QTest::keyClick(widget, Qt::Key_Return);
+      } else if (c == QLatin1Char('\b')) {
+        QTest::keyClick(widget, Qt::Key_Backspace);
+      } else {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
     }
-    QTest::keyClick(text2(), Qt::Key_Return);
   }
 
   /// Queues key presses for the window as the platform delivers them: they

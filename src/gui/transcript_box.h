@@ -1,0 +1,47 @@
+// TranscriptBox: the locked transcript Text1.
+//
+// Ilvea types her lines one character at a time and the engine yields to the
+// event loop after each; the box gathers what arrives and shows it at most
+// once per display frame, so a long reply costs a few repaints instead of one
+// per character. It follows the end only while the view is at the bottom, and
+// what the user types into it goes on to the input line.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QTimer>
+
+class QLineEdit;
+
+namespace ilvea {
+
+class TranscriptBox : public QPlainTextEdit {
+ public:
+  explicit TranscriptBox(QWidget* parent = nullptr);
+
+  /// The input line that takes the printable keys, Enter and Backspace typed here.
+  void setInputLine(QLineEdit* input) { m_input = input; }
+
+  /// Adds typed text (CR LF already turned into LF). It shows at once when a
+  /// frame has passed since the box last changed, else with the next frame.
+  void appendTyped(const QString& text);
+  /// Shows at once whatever is still waiting for its frame.
+  void showPending();
+  /// Empties the box, and whatever is waiting for its frame.
+  void clearAll();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  int frameInterval() const;
+
+  QLineEdit* m_input = nullptr;
+  QString m_pending;
+  QElapsedTimer m_lastShown;
+  QTimer m_nextFrame;
+};
+
+}  // namespace ilvea

@@ -3,9 +3,15 @@
 #include <stdexcept>
 
 #include "core/knowledge.h"
+#include "platform/password_hash.h"
 #include "reference_knowledge.h"
 
 namespace ilvea::bench {
+
+const std::string& QuietEnv::stored_hash() {
+  static const std::string hash = hash_password("codice-di-prova1").value_or("");
+  return hash;
+}
 
 const char* name_of(Store store) { return store == Store::kFast ? "fast" : "reference"; }
 

@@ -92,11 +92,26 @@ constexpr Case kCases[] = {
     {"answered line", "dimmi qualcosa sul mare", true},
     {"missed line", "xilofono zanzibar quokka", false},
     {"first-person retry", "come ti chiami?", true},
+    {"one word", "mare", true},
+    {"unanswered question", "xilofono zanzibar?", false},
+    // Meets the rules for a code: hashed once, then a remembered wrong verdict.
+    {"remembered wrong code", "parola1234", false},
     {"learned statement", "il cielo \xE8 grigio", true},  // "grigio" is found once learned
     {"start-up load", nullptr, false},
 };
 
+// What one new candidate for the access code costs: the slow hash itself.
+void access_code_hash(benchmark::State& state) {
+  for (auto _ : state) {
+    AccessCode code(QuietEnv::stored_hash());
+    benchmark::DoNotOptimize(code.matches("parola1234"));
+  }
+}
+
 void register_all() {
+  benchmark::RegisterBenchmark("access code hash", access_code_hash)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
   for (const std::size_t lines : kSizes) {
     for (const Case& c : kCases) {
       for (const Store store : {Store::kFast, Store::kReference}) {

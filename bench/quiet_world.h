@@ -1,9 +1,11 @@
 // An Env and a Ui for the benchmarks: the real application folder for the
-// files, and nothing on screen, in the loudspeaker or on IRC.
+// files, the real access-code check against a stored slow hash, and nothing
+// on screen, in the loudspeaker or on IRC.
 #pragma once
 
 #include "core/env.h"
 #include "core/ui.h"
+#include "platform/access_code.h"
 #include "platform/app_folder.h"
 
 namespace ilvea::bench {
@@ -12,7 +14,11 @@ class QuietEnv : public Env {
  public:
   /// Without `stamps` the engine reads the whole knowledge file again after
   /// every statement, as the straightforward engine did.
-  QuietEnv(AppFolder folder, bool stamps) : folder_(std::move(folder)), stamps_(stamps) {}
+  QuietEnv(AppFolder folder, bool stamps)
+      : folder_(std::move(folder)), access_code_(stored_hash()), stamps_(stamps) {}
+
+  /// The stored hash of a code of the user's own, made once for the run.
+  static const std::string& stored_hash();
 
   Status read_file(AppFile file, std::string* contents) override {
     return folder_.read(file, contents);
@@ -28,10 +34,11 @@ class QuietEnv : public Env {
   std::string format_time(const TimeOfDay&) override { return "15:00:00"; }
   Status speak(std::string_view) override { return Status::Ok(); }
   Status relay(std::string_view, RelayKind) override { return Status::Ok(); }
-  bool is_access_code(std::string_view) override { return false; }
+  bool is_access_code(std::string_view line) override { return access_code_.matches(line); }
 
  private:
   AppFolder folder_;
+  AccessCode access_code_;
   bool stamps_;
 };
 

@@ -39,6 +39,7 @@ rows=$(awk -F, '
   /_median"/ {
     name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
     n = split(name, part, "/")
+    if (n < 3) next  # the access code hash alone, told in the README
     scale = $5 == "ns" ? 1 : $5 == "us" ? 1e3 : $5 == "ms" ? 1e6 : 1e9
     key = part[1] "/" part[3]
     if (!(key in seen)) { seen[key] = 1; order[++count] = key; label[key] = part[1]; size[key] = part[3] }

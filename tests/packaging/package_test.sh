@@ -3,8 +3,9 @@
 # by lintian, installed with apt-get (so that its dependencies resolve), used by
 # an ordinary user with an empty home (the terminal front end learns and
 # answers, the window opens with its icon and spells a reply with the installed
-# letter sounds), removed without a trace in /usr; then the same tree unpacked
-# into a temporary folder, which must run from there.
+# letter sounds, and opens on a Wayland-only session too), removed without a
+# trace in /usr; then the same tree unpacked into a temporary folder, which
+# must run from there.
 #
 # It installs and removes the package ilvea on this machine: run it as root on
 # a machine that may be changed (CI), or through sudo.
@@ -16,6 +17,10 @@ scripts/setup.sh test
 
 root=()
 if ((EUID != 0)); then root=(sudo); fi
+if dpkg-query -W -f='${Status}' ilvea 2>/dev/null | grep -q "install ok installed" && [[ ${CI:-} != true ]]; then
+  echo "package test: skipped: ilvea is installed here, and the test would remove it (CI=true runs it anyway)"
+  exit 0
+fi
 work=$(mktemp -d)
 chmod 755 "$work"
 cleanup() {
@@ -81,6 +86,13 @@ for page in packaging/ilvea.1 packaging/ilvea-console.1; do
   grep -q "^\.TH .* \"Ilvea $upstream\"" "$page" || fail "$page does not say Ilvea $upstream"
 done
 
+step "the dependencies name what Qt loads at run time"
+# This machine has them all; a fresh one gets only what Depends names.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in qt6-qpa-plugins qt6-wayland libqt6svg6; do
+  grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
+done
+
 step "install with apt-get"
 "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 installed=$(dpkg-query -L ilvea)
@@ -110,6 +122,9 @@ printf '[voice]\ndevice = cap\n' >"$data/ilvea.ini"
 as_user "$home" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
   bash "$here/window_check.sh" /usr/bin/ilvea "/usr/share/applications/$app_id.desktop" \
   /usr/share/ilvea/Spkplz $'il cielo \xc3\xa8 blu'
+
+step "the window opens on a Wayland-only session"
+as_user "$home" timeout 120 bash "$here/wayland_check.sh" /usr/bin/ilvea "$app_id"
 
 step "remove the package: nothing of it is left in /usr"
 "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ilvea >/dev/null

@@ -11,7 +11,6 @@
 # a machine that may be changed (CI), or through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-here=tests/packaging
 app_id=io.github.ilvea.Ilvea
 scripts/setup.sh test
 
@@ -23,6 +22,11 @@ if dpkg-query -W -f='${Status}' ilvea 2>/dev/null | grep -q "install ok installe
 fi
 work=$(mktemp -d)
 chmod 755 "$work"
+# The ordinary user may not be able to read this checkout (CI's may sit in
+# root's home): the helpers it runs are copied where it can.
+here=$work/tools
+mkdir "$here"
+cp tests/packaging/window_check.sh tests/packaging/wayland_check.sh tests/packaging/played_letters.py "$here"
 cleanup() {
   if dpkg-query -W -f='${Status}' ilvea 2>/dev/null | grep -q "install ok installed"; then
     "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ilvea >/dev/null || true
@@ -44,8 +48,8 @@ as_user() {
   shift
   local user=()
   if ((EUID == 0)); then user=(setpriv --reuid=nobody --regid=nogroup --clear-groups); fi
-  "${user[@]}" env -i HOME="$home_dir" PATH=/usr/bin:/bin LANG=C.UTF-8 \
-    ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$home_dir/asoundrc" "$@"
+  (cd "$home_dir" && "${user[@]}" env -i HOME="$home_dir" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$home_dir/asoundrc" "$@")
 }
 # A new empty home for the ordinary user, with an ALSA device "cap" that
 # appends everything played to cap.raw there.

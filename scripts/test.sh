@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets everything up, builds Ilvea and runs every test: the normal build, then
+# Sets everything up, builds Ilvea and runs every test: the normal build, run.sh
+# and the Debian package (installed and removed again: CI runs as root), then
 # the tests again under the address and undefined-behaviour sanitizers, then the
 # Windows build with its tests under Wine.
 set -euo pipefail

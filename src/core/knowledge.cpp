@@ -127,7 +127,9 @@ struct Knowledge::Held {
     for (std::size_t blank = all.find(' ', from); blank != npos; blank = all.find(' ', blank + 1)) {
       if (first_blank != npos) {
         const std::size_t start = last_blank + 1;
-        tokens.insert(key, make_key(all.substr(start, blank - start), key), blank);
+        // The key is made before it is viewed: make_key may move its bytes.
+        const std::uint64_t hash = make_key(all.substr(start, blank - start), key);
+        tokens.insert(key, hash, blank);
       } else {
         first_blank = blank;
       }

@@ -169,7 +169,13 @@ void Settings::set(std::string_view name, std::string_view value) {
 
 std::string Settings::text() const {
   std::string out;
-  for (const Line& line : lines_) out += line.text + "\n";
+  for (const Line& line : lines_) {
+    // A line that ends in a CR of its own keeps it: a CR before the LF would be
+    // read as part of the line end, and the line would read otherwise.
+    out += line.text;
+    if (!line.text.empty() && line.text.back() == '\r') out += '\r';
+    out += '\n';
+  }
   return out;
 }
 

@@ -17,7 +17,7 @@ void require(bool condition) {
 }
 
 // The text as Settings writes it back: each line ended by LF, one CR before an
-// LF dropped.
+// LF dropped, unless the line ends in a CR of its own.
 std::string as_written(std::string_view text) {
   std::string out;
   while (!text.empty()) {
@@ -25,17 +25,20 @@ std::string as_written(std::string_view text) {
     std::string_view line = text.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     out += line;
+    if (!line.empty() && line.back() == '\r') out += '\r';
     out += '\n';
     text = end == std::string_view::npos ? "" : text.substr(end + 1);
   }
   return out;
 }
 
-// A value as a setting can hold it: one line, no blanks around it.
+// A value as a setting can hold it: one line with no control characters (a
+// line holding one is no setting), no blanks around it.
 std::string as_value(std::string_view text) {
   std::string out;
   for (char c : text) {
-    if (c != '\r' && c != '\n') out += c;
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= 0x20 && b != 0x7F) || c == '\t') out += c;
   }
   const auto first = out.find_first_not_of(" \t");
   if (first == std::string::npos) return "";

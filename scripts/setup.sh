@@ -18,7 +18,7 @@ test_packages=(
   ngircd weechat-headless weechat-plugins python3
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev
-  lintian desktop-file-utils appstream librsvg2-bin weston
+  lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin
 )
 
 packages=("${run_packages[@]}")

@@ -120,11 +120,12 @@ grep -q $'^>cielo?\r$' "$work/console.out" || fail "no echo of the question: $(c
 grep -A1 $'^>cielo?\r$' "$work/console.out" | grep -q $'^>il cielo \xc3\xa8 blu' ||
   fail "the question was not answered: $(cat "$work/console.out")"
 
-step "the window shows its icon and spells a reply with the installed letter sounds"
+step "the window, started from its desktop entry, shows its icon and spells a reply with the installed letter sounds"
 printf '[voice]\ndevice = cap\n' >"$data/ilvea.ini"
 [[ $EUID != 0 ]] || chown nobody:nogroup "$data/ilvea.ini"
 as_user "$home" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" \
-  bash "$here/window_check.sh" /usr/bin/ilvea "/usr/share/applications/$app_id.desktop" \
+  bash "$here/window_check.sh" "/usr/share/applications/$app_id.desktop" \
+  "/usr/share/applications/$app_id.desktop" \
   /usr/share/ilvea/Spkplz $'il cielo \xc3\xa8 blu'
 
 step "the window opens on a Wayland-only session"

@@ -4,25 +4,32 @@
 # switches the letter voice on with "parla", asks «cielo?» and waits until the
 # letters of REPLY have been played from SOUNDS (ALSA device "cap", which
 # appends to ~/cap.raw).
-#   window_check.sh PROGRAM DESKTOP_FILE SOUNDS REPLY
+#   window_check.sh START DESKTOP_FILE SOUNDS REPLY
+# START is the program, or the desktop entry itself, which is then launched as
+# a desktop's menu does (gio launch).
 set -euo pipefail
 here=$(dirname "$0")
-program=$1
+start=$1
 desktop_file=$2
 sounds=$3
 reply=$4
 out=$(mktemp -d)
+pid=
+trap '[[ -z $pid ]] || kill "$pid" 2>/dev/null || true; rm -rf "$out"' EXIT
 fail() {
   echo "window check: $*" >&2
   exit 1
 }
 
-"$program" --clock 10:00:00 2>"$out/stderr" &
-pid=$!
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$out"' EXIT
-
+if [[ $start == *.desktop ]]; then
+  gio launch "$start" 2>"$out/stderr" || fail "gio launch $start: $(cat "$out/stderr")"
+else
+  "$start" --clock 10:00:00 2>"$out/stderr" &
+  pid=$!
+fi
 window=$(timeout 30 xdotool search --sync --onlyvisible --name "Simulazione AI" | head -n 1) ||
   fail "no window appeared: $(cat "$out/stderr")"
+pid=$(xdotool getwindowpid "$window")
 
 icon=$(xprop -id "$window" _NET_WM_ICON)
 grep -q "Icon (64 x 64)" <<<"$icon" || fail "no 64x64 icon in _NET_WM_ICON: ${icon:0:200}"

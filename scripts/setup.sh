@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
   build-essential cmake ninja-build pkg-config libssl-dev libsodium-dev
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n
-  libsndfile1-dev libasound2-dev
+  libsndfile1-dev libasound2-dev libedit-dev
   fonts-urw-base35 fonts-dancingscript fonts-dejavu-core
 )
 package_packages=(dpkg-dev file)

@@ -73,16 +73,16 @@ void command(Engine& engine, CommandOutput& output, std::string_view line) {
 
 }  // namespace
 
+bool is_chat_line(std::string_view line) {
+  return line.empty() || line[0] != '/' || (line.size() >= 2 && line[1] == '/');
+}
+
 bool handle_line(Engine& engine, CommandOutput& output, std::string_view line) {
-  if (line.size() >= 2 && line[0] == '/' && line[1] == '/') {
-    engine.submit(utf8_to_cp1252(line.substr(1)));
-    return true;
-  }
-  if (!line.empty() && line[0] == '/') {
+  if (!is_chat_line(line)) {
     command(engine, output, line);
     return false;
   }
-  engine.submit(utf8_to_cp1252(line));
+  engine.submit(utf8_to_cp1252(line.starts_with("//") ? line.substr(1) : line));
   return true;
 }
 

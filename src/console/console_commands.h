@@ -21,6 +21,9 @@ class CommandOutput {
   virtual void notice(std::string_view text_utf8) = 0;
 };
 
+/// True iff a line of input goes to the engine as a chat line (no command).
+bool is_chat_line(std::string_view line);
+
 /// Runs one line of input (UTF-8). Returns true when it went to the engine as
 /// a chat line.
 bool handle_line(Engine& engine, CommandOutput& output, std::string_view line);

@@ -1,8 +1,6 @@
 #include "console/console_session.h"
 
 #include <cstdio>
-#include <iostream>
-#include <thread>
 
 namespace ilvea {
 namespace {
@@ -11,46 +9,16 @@ constexpr std::chrono::milliseconds kTickInterval(2000);
 
 }  // namespace
 
-LineReader::LineReader() { std::thread(read_all, shared_).detach(); }
-
-void LineReader::read_all(const std::shared_ptr<Shared>& shared) {
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // A lone CR ends a line too, as in the knowledge file: no chat line holds
-    // one, so none is learned that would read back as two.
-    std::lock_guard lock(shared->mutex);
-    std::size_t start = 0;
-    for (std::size_t cr; (cr = line.find('\r', start)) != std::string::npos; start = cr + 1) {
-      shared->lines.push_back(line.substr(start, cr - start));
-    }
-    shared->lines.push_back(line.substr(start));
-    shared->ready.notify_one();
-  }
-  std::lock_guard lock(shared->mutex);
-  shared->end = true;
-  shared->ready.notify_one();
-}
-
-LineReader::Result LineReader::next(std::string* line,
-                                    std::chrono::steady_clock::time_point deadline) {
-  Shared& shared = *shared_;
-  std::unique_lock lock(shared.mutex);
-  shared.ready.wait_until(lock, deadline, [&] { return !shared.lines.empty() || shared.end; });
-  if (!shared.lines.empty()) {
-    *line = std::move(shared.lines.front());
-    shared.lines.pop_front();
-    return Result::kLine;
-  }
-  return shared.end ? Result::kEnd : Result::kTimeout;
-}
-
 ConsoleSession::ConsoleSession(Engine& engine, ConsoleUi& ui, bool real_clock)
     : engine_(engine),
       ui_(ui),
       real_clock_(real_clock),
       next_tick_(std::chrono::steady_clock::now() + kTickInterval) {
-  ui_.set_yield_hook([this] { tick_when_due(); });
+  ui_.set_yield_hook([this] {
+    // An interrupt ends even a line under way, as the window's close box does.
+    if (interrupted()) engine_.quit();
+    tick_when_due();
+  });
 }
 
 void ConsoleSession::tick_when_due() {
@@ -62,19 +30,29 @@ void ConsoleSession::tick_when_due() {
   }
 }
 
-void ConsoleSession::run(LineReader& input) {
+void ConsoleSession::run(LineSource& input) {
   while (!engine_.ended()) {
     const auto deadline =
         real_clock_ ? next_tick_ : std::chrono::steady_clock::now() + std::chrono::hours(24);
     std::string line;
-    const LineReader::Result result = input.next(&line, deadline);
-    if (result == LineReader::Result::kEnd) break;
-    if (result == LineReader::Result::kLine) handle(line);
+    const LineSource::Result result = input.next(&line, deadline);
+    if (result == LineSource::Result::kEnd) break;
+    if (result == LineSource::Result::kInterrupted) engine_.quit();
+    if (result == LineSource::Result::kLine) {
+      ui_.output().line_entered();
+      // The access code is never kept for recall.
+      if (handle(line)) input.remember(line);
+    }
     tick_when_due();
   }
   std::fflush(stdout);
 }
 
-void ConsoleSession::handle(const std::string& line) { handle_line(engine_, ui_, line); }
+bool ConsoleSession::handle(const std::string& line) {
+  const bool chat = is_chat_line(line);
+  if (chat) ui_.output().expect_echo();
+  handle_line(engine_, ui_, line);
+  return !(chat && ui_.output().echo_was_masked(line));
+}
 
 }  // namespace ilvea

@@ -1,22 +1,25 @@
-// The terminal front end's Ui: the transcript goes to standard output as it is
-// typed (UTF-8), message boxes are printed on a line of their own, failures go
-// to standard error. It also says what the start-up has to say.
+// The terminal front end's Ui: the transcript, message boxes and failures go to
+// the console's output (see ConsoleOutput) as they come. It also says what the
+// start-up has to say.
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "app/startup.h"
 #include "console/console_commands.h"
+#include "console/console_output.h"
 #include "core/ui.h"
 
 namespace ilvea {
 
 class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
  public:
-  ConsoleUi();
+  /// `terminal`: standard input and output are both a terminal.
+  explicit ConsoleUi(bool terminal) : output_(terminal) {}
+
+  ConsoleOutput& output() { return output_; }
 
   /// Runs after every typed character: the session lets the timer tick there.
   void set_yield_hook(std::function<void()> hook) { yield_hook_ = std::move(hook); }
@@ -39,12 +42,9 @@ class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
   void notice(std::string_view text_utf8) override;
 
  private:
-  void print_apart(std::FILE* stream, std::string_view text_utf8);
-
+  ConsoleOutput output_;
   std::function<void()> yield_hook_;
   bool bot_mode_ = false;
-  bool interactive_ = false;
-  bool at_line_start_ = true;
 };
 
 }  // namespace ilvea

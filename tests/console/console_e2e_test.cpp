@@ -10,10 +10,11 @@ namespace {
 
 const std::string kDashes = std::string(43, '-') + "\r\n";
 
-// The transcript of said lines: each ends with CR LF and the prompt ">".
+// The transcript of said lines on standard output: each ends with LF and the
+// prompt ">".
 std::string said(std::initializer_list<std::string> lines) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n>";
+  for (const std::string& line : lines) text += line + "\n>";
   return text;
 }
 
@@ -64,12 +65,14 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
             "il cielo \xE8 grigio  . \r\n"
             "io sono Ilvea . \r\n");
   EXPECT_EQ(folder.read("voc.ilvea.txt"), "Marco . \r\n");
-  // The log is Windows-1252, as the transcript is held.
+  // The log is Windows-1252 with CR LF line ends, as the transcript is held:
+  // standard output is the same text in UTF-8 with LF.
   std::string log_before_save = before_save;
   for (const auto& [utf8, cp1252] :
-       {std::pair{"\xC3\xA8", "\xE8"}, std::pair{"\xC3\xAC", "\xEC"}}) {
-    for (std::size_t at; (at = log_before_save.find(utf8)) != std::string::npos;) {
-      log_before_save.replace(at, 2, cp1252);
+       {std::pair{"\xC3\xA8", "\xE8"}, std::pair{"\xC3\xAC", "\xEC"}, std::pair{"\n", "\r\n"}}) {
+    for (std::size_t at = 0; (at = log_before_save.find(utf8, at)) != std::string::npos;) {
+      log_before_save.replace(at, std::string_view(utf8).size(), cp1252);
+      at += std::string_view(cp1252).size();
     }
   }
   EXPECT_EQ(folder.read("IlveaLOG.txt"), log_before_save + kDashes + kDashes);
@@ -106,7 +109,7 @@ TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
   const ConsoleRun result = run("52907418\nparola-segreta1\n");
   // The old code is no code now, and like any line that may be one it is masked.
   EXPECT_EQ(result.out.find("52907418"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find(">********\r\n>***************\r\n>PASSWORD RICONOSCIUTA"),
+  EXPECT_NE(result.out.find(">********\n>***************\n>PASSWORD RICONOSCIUTA"),
             std::string::npos)
       << result.out;
 

@@ -87,7 +87,7 @@ TEST_F(CopiedProgramTest, LearnsIntoThePerUserFolderAndSaysWhereOnce) {
   const ConsoleRun second = run("cielo?\n");
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.err, "");
-  EXPECT_NE(second.out.find(">il cielo \xC3\xA8 blu  \r\n"), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find(">il cielo \xC3\xA8 blu  \n"), std::string::npos) << second.out;
   EXPECT_FALSE(fs::exists(place() / "replicante.txt"));
 }
 

@@ -144,7 +144,7 @@ TEST(VoiceConsoleTest, WithoutSpkplzInTheFolderTheProgramsOwnSoundsPlay) {
   session.recordings = false;
   const Outcome outcome = run("/parla\nche fai?\n", session);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.out.find(">parlo con te\r\n>"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find(">parlo con te\n>"), std::string::npos) << outcome.out;
   ASSERT_TRUE(outcome.played.has_value());
   EXPECT_EQ(*outcome.played, spelled("PARLO CON TE"));
 }
@@ -154,7 +154,7 @@ TEST(VoiceConsoleTest, WithoutADeviceTypesOnAndSaysSoOnce) {
   session.device = "ilvea_no_such_device";
   const Outcome outcome = run("/parla\nche fai?\nciao\n", session);
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_NE(outcome.out.find(">parlo con te\r\n>ciao\r\n>"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find(">parlo con te\n>ciao\n>"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.err,
             "ilvea: La voce non pu\xC3\xB2 parlare: il dispositivo audio \"ilvea_no_such_device\" "
             "non si apre (No such file or directory): la voce resta muta\n");

@@ -1,0 +1,198 @@
+#include "console/console_output.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/text.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#define ILVEA_ISATTY(fd) _isatty(fd)
+#else
+#include <unistd.h>
+#define ILVEA_ISATTY(fd) isatty(fd)
+#endif
+
+namespace ilvea {
+namespace {
+
+#if defined(_WIN32)
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
+
+// Windows-1252 text as UTF-8, with the platform's line ends.
+std::string screen_text(std::string_view cp1252) {
+  const std::string utf8 = cp1252_to_utf8(cp1252);
+  if (kLineEnd == "\r\n") return utf8;
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    out += utf8[i];
+  }
+  return out;
+}
+
+void end_if_unread(std::FILE* stream) {
+  if (stream == stdout && errno == EPIPE) std::_Exit(0);
+}
+
+void flush(std::FILE* stream) {
+  if (std::fflush(stream) != 0) end_if_unread(stream);
+}
+
+#if defined(_WIN32)
+// The console of a standard stream, or null when the stream is no console.
+HANDLE console_of(std::FILE* stream) {
+  const auto console = [](DWORD which) -> HANDLE {
+    const HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+  };
+  static const HANDLE out = console(STD_OUTPUT_HANDLE);
+  static const HANDLE err = console(STD_ERROR_HANDLE);
+  return stream == stdout ? out : stream == stderr ? err : nullptr;
+}
+
+// A console takes whole characters: the text goes to it as UTF-16, in one piece.
+bool write_to_console(std::FILE* stream, std::string_view text) {
+  const HANDLE console = console_of(stream);
+  if (console == nullptr) return false;
+  std::fflush(stream);
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  DWORD written = 0;
+  WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  return true;
+}
+#endif
+
+}  // namespace
+
+void write_utf8(std::FILE* stream, std::string_view text) {
+#if defined(_WIN32)
+  if (write_to_console(stream, text)) return;
+#endif
+  if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) end_if_unread(stream);
+}
+
+ConsoleOutput::ConsoleOutput(bool terminal)
+    : terminal_(terminal), typing_shown_(terminal || ILVEA_ISATTY(1) != 0) {}
+
+void ConsoleOutput::transcript(std::string_view text) {
+  if (terminal_) {
+    terminal_transcript(text);
+  } else {
+    write_utf8(stdout, screen_text(text));
+    at_line_start_ = !text.empty() && text.back() == '\n';
+  }
+  // A whole line is out once its prompt is; a screen sees every character.
+  if (typing_shown_ || text.find('>') != std::string_view::npos) flush(stdout);
+}
+
+void ConsoleOutput::terminal_transcript(std::string_view text) {
+  if (hiding_echo_) {
+    // The echo, then the line end and the prompt after it.
+    const std::size_t end = text.find("\r\n");
+    echo_ += text.substr(0, end);
+    prompt_pending_ = false;
+    if (end == std::string_view::npos) return;
+    hiding_echo_ = false;
+    text.remove_prefix(end + 2);
+    if (!text.empty() && text.front() == '>') {
+      prompt_pending_ = true;
+      text.remove_prefix(1);
+    }
+    if (text.empty()) return;
+  }
+  take_the_screen();
+  std::string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (prompt_pending_) {
+      shown += '>';
+      prompt_pending_ = false;
+      at_line_start_ = false;
+    }
+    if (text.substr(i, 2) != "\r\n") {
+      shown += text[i];
+      at_line_start_ = false;
+      line_broken_ = false;
+      continue;
+    }
+    // A message that broke this line has ended it on the screen already.
+    if (!(line_broken_ && at_line_start_)) shown += '\n';
+    at_line_start_ = true;
+    line_broken_ = false;
+    ++i;
+    if (i + 1 < text.size() && text[i + 1] == '>') {
+      prompt_pending_ = true;
+      ++i;
+    }
+  }
+  write_utf8(stdout, cp1252_to_utf8(shown));
+}
+
+void ConsoleOutput::transcript_cleared() {
+  take_the_screen();
+  // A terminal cannot take its text back: the new chat starts on a new line.
+  if (!at_line_start_) write_utf8(stdout, kLineEnd);
+  at_line_start_ = true;
+  prompt_pending_ = false;
+  line_broken_ = false;
+  flush(stdout);
+}
+
+void ConsoleOutput::take_the_screen() {
+  if (terminal_ && before_output_) before_output_();
+}
+
+void ConsoleOutput::break_line() {
+  if (at_line_start_) return;
+  write_utf8(stdout, kLineEnd);
+  at_line_start_ = true;
+  line_broken_ = true;
+}
+
+void ConsoleOutput::message(std::string_view text) {
+  take_the_screen();
+  break_line();
+  write_utf8(stdout, screen_text(text));
+  write_utf8(stdout, kLineEnd);
+  at_line_start_ = true;
+  flush(stdout);
+}
+
+void ConsoleOutput::error(std::string_view text_utf8) {
+  flush(stdout);
+  if (terminal_) {
+    // Standard error shares the screen: the message starts on a line of its own.
+    take_the_screen();
+    break_line();
+    flush(stdout);
+  }
+  write_utf8(stderr, "ilvea: " + std::string(text_utf8) + std::string(kLineEnd));
+  std::fflush(stderr);
+}
+
+void ConsoleOutput::line_entered() {
+  if (!terminal_) return;
+  at_line_start_ = true;
+  line_broken_ = false;
+}
+
+void ConsoleOutput::expect_echo() {
+  hiding_echo_ = terminal_;
+  echo_.clear();
+}
+
+bool ConsoleOutput::echo_was_masked(std::string_view typed) const {
+  return !echo_.empty() && echo_.find_first_not_of('*') == std::string::npos &&
+         typed.find_first_not_of('*') != std::string_view::npos;
+}
+
+}  // namespace ilvea

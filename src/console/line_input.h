@@ -1,0 +1,51 @@
+// Where the terminal front end's lines come from: standard input read through a
+// small buffer (a pipe, a file or a terminal without line editing), or the line
+// editor of a terminal. Either waits for the next line until a deadline, so that
+// the idle timer can tick meanwhile, and wakes at once when the user interrupts
+// the program (Ctrl-C, SIGINT or SIGTERM).
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ilvea {
+
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  enum class Result { kLine, kTimeout, kEnd, kInterrupted };
+  /// Waits for the next line (UTF-8, without its line end) until `deadline`.
+  virtual Result next(std::string* line, std::chrono::steady_clock::time_point deadline) = 0;
+  /// Keeps a line the user may want to recall (the editor's history).
+  virtual void remember(const std::string& /*line*/) {}
+};
+
+/// Cuts bytes into lines ended by LF, CR LF or a lone CR (as in the knowledge
+/// file: no chat line holds a CR, so none is learned that would read back as
+/// two). It holds at most one unfinished line and the bytes fed after it.
+class LineSplitter {
+ public:
+  void feed(std::string_view bytes) { pending_.append(bytes); }
+  /// Takes the next whole line; false when none is complete yet.
+  bool take(std::string* line);
+  /// Takes what is left after the last line end, at the end of the input.
+  bool take_rest(std::string* line);
+
+ private:
+  std::string pending_;
+  std::size_t start_ = 0;  // where the next line begins in pending_
+  bool skip_lf_ = false;   // the last line ended with a CR: an LF after it is its end too
+};
+
+/// Standard input, read a small buffer at a time and only as the session asks
+/// for lines: however much input waits, the memory stays the same.
+std::unique_ptr<LineSource> standard_input();
+
+/// Makes Ctrl-C (SIGINT) and SIGTERM end the session as /esci does: an input
+/// that waits returns kInterrupted, and interrupted() turns true.
+void watch_interrupts();
+bool interrupted();
+
+}  // namespace ilvea

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+
+#include "console/line_input.h"
+#include "console/posix_wait.h"
+
+namespace ilvea {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};  // written by the signal handler, read by the waits
+
+void on_signal(int signal) {
+  const int saved = errno;
+  if (signal == SIGWINCH) {
+    g_resized = 1;
+  } else {
+    g_interrupted = 1;
+  }
+  const char byte = 0;
+  if (g_wake[1] >= 0) (void)!write(g_wake[1], &byte, 1);
+  errno = saved;
+}
+
+class PipeInput final : public LineSource {
+ public:
+  Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override {
+    for (;;) {
+      if (splitter_.take(line)) return Result::kLine;
+      if (ended_) return splitter_.take_rest(line) ? Result::kLine : Result::kEnd;
+      if (interrupted()) return Result::kInterrupted;
+      const Wait wait = wait_for_input(STDIN_FILENO, deadline);
+      if (wait == Wait::kTimeout) return Result::kTimeout;
+      if (wait == Wait::kWoken) continue;
+      char chunk[kChunk];
+      const ssize_t size = read(STDIN_FILENO, chunk, sizeof chunk);
+      if (size > 0) {
+        splitter_.feed(std::string_view(chunk, static_cast<std::size_t>(size)));
+      } else if (size == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ended_ = true;
+      }
+    }
+  }
+
+ private:
+  LineSplitter splitter_;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+Wait wait_for_input(int fd, std::chrono::steady_clock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return Wait::kTimeout;
+  pollfd fds[2] = {{fd, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+  const int timeout = left.count() > INT_MAX ? INT_MAX : static_cast<int>(left.count());
+  const int ready = poll(fds, 2, timeout);
+  if (ready < 0) return Wait::kWoken;  // EINTR: a signal came
+  if (ready == 0) return Wait::kTimeout;
+  if (fds[1].revents != 0) {
+    char bytes[64];
+    while (read(g_wake[0], bytes, sizeof bytes) > 0) {
+    }
+    return Wait::kWoken;
+  }
+  return Wait::kReady;
+}
+
+bool take_resize() {
+  const bool resized = g_resized != 0;
+  g_resized = 0;
+  return resized;
+}
+
+std::unique_ptr<LineSource> standard_input() { return std::make_unique<PipeInput>(); }
+
+void watch_interrupts() {
+  if (g_wake[0] < 0 && pipe(g_wake) == 0) {
+    for (const int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    for (const int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : {SIGINT, SIGTERM, SIGWINCH}) sigaction(signal, &action, nullptr);
+}
+
+bool interrupted() { return g_interrupted != 0; }
+
+}  // namespace ilvea

@@ -1,0 +1,111 @@
+#include <io.h>
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "console/line_input.h"
+
+namespace ilvea {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kQueued = 16;  // lines read ahead at most
+
+std::atomic<bool> g_interrupted{false};
+
+// Lines of standard input, read by a thread of their own (a Windows pipe or
+// console cannot be waited on with a deadline). The thread stops reading while
+// kQueued lines wait, and may outlive the input: it blocks in a read that only
+// the end of the process interrupts.
+class ThreadInput final : public LineSource {
+ public:
+  ThreadInput() { std::thread(read_all, shared_).detach(); }
+
+  Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override {
+    Shared& shared = *shared_;
+    std::unique_lock lock(shared.mutex);
+    shared.changed.wait_until(lock, deadline, [&] {
+      return !shared.lines.empty() || shared.end || g_interrupted.load();
+    });
+    if (g_interrupted.load()) return Result::kInterrupted;
+    if (!shared.lines.empty()) {
+      *line = std::move(shared.lines.front());
+      shared.lines.pop_front();
+      shared.changed.notify_all();
+      return Result::kLine;
+    }
+    return shared.end ? Result::kEnd : Result::kTimeout;
+  }
+
+  static void wake_all() {
+    if (const auto shared = current().lock()) {
+      std::lock_guard lock(shared->mutex);
+      shared->changed.notify_all();
+    }
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> lines;
+    bool end = false;
+  };
+
+  static std::weak_ptr<Shared>& current() {
+    static std::weak_ptr<Shared> shared;
+    return shared;
+  }
+
+  static void read_all(const std::shared_ptr<Shared>& shared) {
+    LineSplitter splitter;
+    char chunk[kChunk];
+    std::string line;
+    for (;;) {
+      const int size = _read(0, chunk, sizeof chunk);
+      if (size <= 0) break;
+      splitter.feed(std::string_view(chunk, static_cast<std::size_t>(size)));
+      while (splitter.take(&line)) push(*shared, std::move(line));
+    }
+    if (splitter.take_rest(&line)) push(*shared, std::move(line));
+    std::lock_guard lock(shared->mutex);
+    shared->end = true;
+    shared->changed.notify_all();
+  }
+
+  static void push(Shared& shared, std::string line) {
+    std::unique_lock lock(shared.mutex);
+    shared.changed.wait(lock, [&] { return shared.lines.size() < kQueued; });
+    shared.lines.push_back(std::move(line));
+    shared.changed.notify_all();
+  }
+
+  std::shared_ptr<Shared> shared_ = make_current();
+
+  static std::shared_ptr<Shared> make_current() {
+    auto shared = std::make_shared<Shared>();
+    current() = shared;
+    return shared;
+  }
+};
+
+BOOL WINAPI on_control(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  g_interrupted = true;
+  ThreadInput::wake_all();
+  return TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<LineSource> standard_input() { return std::make_unique<ThreadInput>(); }
+
+void watch_interrupts() { SetConsoleCtrlHandler(on_control, TRUE); }
+
+bool interrupted() { return g_interrupted.load(); }
+
+}  // namespace ilvea

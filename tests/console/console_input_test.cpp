@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sanitizers.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -76,7 +77,10 @@ TEST(ConsoleInputTest, EndlessPipeRunsInFlatMemoryAndEndsQuietlyWhenTheReaderGoe
   waitpid(seq, nullptr, 0);
 
   std::printf("peak resident memory: %ld KiB\n", usage.ru_maxrss);
-  EXPECT_LT(usage.ru_maxrss, 30 * 1024) << "peak resident memory in KiB";
+  // The address sanitizer's shadow memory and quarantine are not the program's.
+  if (!ILVEA_SANITIZED) {
+    EXPECT_LT(usage.ru_maxrss, 30 * 1024) << "peak resident memory in KiB";
+  }
   EXPECT_NE(shown.find("\n>150000\n"), std::string::npos) << shown.substr(shown.size() - 500);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -9,17 +9,7 @@
 
 #include "core/engine.h"
 #include "fake_env.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ILVEA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ILVEA_SANITIZED 1
-#endif
-#endif
-#ifndef ILVEA_SANITIZED
-#define ILVEA_SANITIZED 0
-#endif
+#include "sanitizers.h"
 
 namespace ilvea {
 namespace {

@@ -94,16 +94,11 @@ TEST(Utf8Test, UnrepresentableBecomeTheirNearestLetterOrNothing) {
 TEST(Utf8Test, NoCodePointBecomesAQuestionMark) {
   for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
     if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-    std::string utf8;
-    if (cp < 0x800) {
-      utf8 = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
-    } else if (cp < 0x10000) {
-      utf8 = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (cp & 0x3F))};
-    } else {
-      utf8 = {static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
-              static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
-    }
+    // The UTF-8 form of the code point: a lead byte and 1 to 3 continuation bytes.
+    const int tail = cp < 0x800 ? 1 : cp < 0x10000 ? 2 : 3;
+    const unsigned lead[] = {0, 0xC0, 0xE0, 0xF0};
+    std::string utf8(1, static_cast<char>(lead[tail] | (cp >> (6 * tail))));
+    for (int i = tail - 1; i >= 0; --i) utf8 += static_cast<char>(0x80 | ((cp >> (6 * i)) & 0x3F));
     const std::string cp1252 = utf8_to_cp1252(utf8);
     const bool question = (cp >= 0x2047 && cp <= 0x2049) || cp == 0xFF1F;  // ⁇ ⁈ ⁉ ？
     ASSERT_EQ(cp1252.find('?') != std::string::npos, question)

@@ -24,13 +24,6 @@ bool is_name(std::string_view name) {
   });
 }
 
-bool has_control_character(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && c != '\t') || b == 0x7F;
-  });
-}
-
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -64,7 +57,8 @@ Settings Settings::parse(std::string_view text) {
 
     Line line{std::string(raw), section, {}, {}};
     const std::string_view content = trim(raw);
-    bool understood = !has_control_character(raw);
+    // Names are checked; a value is any text up to the line end.
+    bool understood = true;
     if (content.empty() || content.front() == ';' || content.front() == '#') {
       // A blank line or a comment.
     } else if (content.front() == '[') {

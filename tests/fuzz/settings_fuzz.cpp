@@ -1,6 +1,6 @@
 // The settings file: any text parses and is written back as read, and a value
 // set is the value read back, also from the written file. The access code is checked
-// against whatever the file stores.
+// against whatever the file stores, and damaged settings unlock nothing.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -45,15 +45,19 @@ std::string as_value(std::string_view text) {
   return out.substr(first, out.find_last_not_of(" \t") - first + 1);
 }
 
-// PBKDF2 costs what the stored hash asks for; beyond 4 digits of iterations one
-// check takes longer than a fuzzing run can wait.
+// A slow hash costs what the stored text asks for: beyond 4 digits of PBKDF2
+// iterations one check takes longer than a fuzzing run can wait, and Argon2id
+// (libsodium's own parsing) may ask for a gigabyte.
 bool cheap_to_verify(std::string_view stored) {
-  const std::size_t first = stored.find('$');
-  if (first == std::string_view::npos) return true;
-  const std::size_t second = stored.find('$', first + 1);
-  const std::string_view iterations = stored.substr(first + 1, second - first - 1);
-  return iterations.size() <= 4 ||
-         iterations.find_first_not_of("0123456789") != std::string_view::npos;
+  if (stored.starts_with("$argon2")) return false;
+  for (std::string_view scheme : {"$pbkdf2-sha256$i=", "pbkdf2-sha256$"}) {
+    if (!stored.starts_with(scheme)) continue;
+    const std::string_view rest = stored.substr(scheme.size());
+    const std::string_view iterations = rest.substr(0, rest.find('$'));
+    return iterations.size() <= 4 ||
+           iterations.find_first_not_of("0123456789") != std::string_view::npos;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Written back unchanged, the file still holds the same access code.
   require(ilvea::Settings::parse(settings.text()).get(ilvea::AccessCode::kSettingName) ==
           settings.get(ilvea::AccessCode::kSettingName));
+
+  // Damaged settings never unlock with the public default, and say why.
+  if (!settings.damage().empty()) {
+    std::string problem;
+    ilvea::AccessCode locked = ilvea::AccessCode::from_settings(settings, &problem);
+    require(!problem.empty() && !locked.matches(ilvea::AccessCode::kDefaultCode));
+  }
 
   if (const auto stored = settings.get(ilvea::AccessCode::kSettingName)) {
     if (cheap_to_verify(*stored)) {

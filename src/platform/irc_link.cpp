@@ -14,13 +14,18 @@
 namespace ilvea {
 namespace {
 
-// The links this build has, the platform's usual one first (the default).
-constexpr const char* kLinks[] = {
+// The links this build has, the platform's usual one first (the default),
+// each with the client it reaches.
+struct LinkName {
+  const char* setting;
+  const char* client;
+};
+constexpr LinkName kLinks[] = {
 #if defined(ILVEA_LINK_DDE)
-    "dde",
+    {"dde", "mIRC (DDE)"},
 #endif
 #if defined(ILVEA_LINK_FIFO)
-    "fifo",
+    {"fifo", "WeeChat"},
 #endif
 };
 
@@ -37,7 +42,7 @@ class BrokenLink : public IrcLink {
 }  // namespace
 
 std::unique_ptr<IrcLink> make_irc_link(const Settings& settings) {
-  const std::string link = settings.get(kLinkSetting).value_or(kLinks[0]);
+  const std::string link = settings.get(kLinkSetting).value_or(kLinks[0].setting);
 #if defined(ILVEA_LINK_FIFO)
   if (link == "fifo") {
     return make_fifo_link(settings.get(kFifoSetting).value_or(""), weechat_fifo_folders());
@@ -47,7 +52,9 @@ std::unique_ptr<IrcLink> make_irc_link(const Settings& settings) {
   if (link == "dde") return make_dde_link();
 #endif
   std::string known;
-  for (const char* name : kLinks) known += (known.empty() ? "" : ", ") + std::string(name);
+  for (const LinkName& name : kLinks) {
+    known += (known.empty() ? "" : ", ") + std::string(name.setting) + " (" + name.client + ")";
+  }
   return std::make_unique<BrokenLink>("in ilvea.ini " + std::string(kLinkSetting) + " vale \"" +
                                       link + "\", ma qui i collegamenti possibili sono: " + known);
 }

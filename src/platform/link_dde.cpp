@@ -70,13 +70,13 @@ class DdeLink : public IrcLink {
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = kWindowClass;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-      return unreachable("impossibile creare la finestra per il DDE (errore " +
+      return unreachable("impossibile creare la finestra per il DDE con mIRC (errore " +
                          std::to_string(GetLastError()) + ")");
     }
     window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                               window_class.hInstance, nullptr);
     if (window_ == nullptr) {
-      return unreachable("impossibile creare la finestra per il DDE (errore " +
+      return unreachable("impossibile creare la finestra per il DDE con mIRC (errore " +
                          std::to_string(GetLastError()) + ")");
     }
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -141,8 +141,9 @@ class DdeLink : public IrcLink {
     GlobalDeleteAtom(topic);
     if (server_ == nullptr) {
       return unreachable(
-          "nessun server DDE risponde per il servizio \"mIRC\", argomento \"COMMAND\": mIRC non "
-          "\xE8 in esecuzione o ha il server DDE spento");
+          "mIRC (DDE) non risponde per il servizio \"mIRC\", argomento \"COMMAND\".\nAvvia mIRC e "
+          "controlla nelle sue opzioni che il server DDE sia acceso, "
+          "con il nome di servizio mIRC.");
     }
     return Status::Ok();
   }
@@ -153,7 +154,7 @@ class DdeLink : public IrcLink {
     auto* poke = data != nullptr ? static_cast<DDEPOKE*>(GlobalLock(data)) : nullptr;
     if (poke == nullptr) {
       if (data != nullptr) GlobalFree(data);
-      return unreachable("memoria insufficiente per il testo da inviare a mIRC");
+      return unreachable("memoria insufficiente per il testo da inviare a mIRC (DDE)");
     }
     std::memset(poke, 0, offsetof(DDEPOKE, Value));
     poke->fRelease = 1;  // the server frees the data once it has taken it
@@ -169,22 +170,22 @@ class DdeLink : public IrcLink {
       GlobalFree(data);
       server_ = nullptr;
       return unreachable(
-          "mIRC ha chiuso la conversazione DDE (il client non \xE8 pi\xF9 in "
-          "esecuzione?)");
+          "mIRC (DDE) ha chiuso la conversazione: il client non \xE8 pi\xF9 in esecuzione?\n"
+          "Avvia mIRC e attiva di nuovo il bot.");
     }
     if (!wait_for([this] { return acked_ || server_ == nullptr; }, kAckWaitMs)) {
       // The data may still be in the server's hands: it is not freed here.
       PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
       server_ = nullptr;
-      return unreachable("mIRC non ha risposto al DDE entro " + std::to_string(kAckWaitMs / 1000) +
-                         " secondi");
+      return unreachable("mIRC (DDE) non ha risposto entro " + std::to_string(kAckWaitMs / 1000) +
+                         " secondi.\nControlla che mIRC risponda e attiva di nuovo il bot.");
     }
     if (!acked_) {
-      return unreachable("mIRC ha chiuso la conversazione DDE senza prendere il testo");
+      return unreachable("mIRC (DDE) ha chiuso la conversazione senza prendere il testo.");
     }
     if (!accepted_) {
       GlobalFree(data);  // refused data stays the client's
-      return unreachable("mIRC ha rifiutato il testo inviato per DDE");
+      return unreachable("mIRC (DDE) ha rifiutato il testo.");
     }
     return Status::Ok();
   }

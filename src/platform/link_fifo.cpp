@@ -27,12 +27,14 @@ constexpr std::string_view kFifoPrefix = "weechat_fifo_";
 // How long a full pipe may keep a line waiting before the client counts as stuck.
 constexpr std::chrono::milliseconds kFullPipeWait(3000);
 
-std::string quoted(const std::filesystem::path& path) { return "\"" + path_text(path) + "\""; }
+// A path in a message stands quoted on a line of its own, so that a message
+// box never breaks it and the reader sees at once which file is meant.
+std::string line_of(const std::filesystem::path& path) { return "\n\"" + path_text(path) + "\"\n"; }
 
 Status unreachable(std::string message) { return Status::Unavailable(std::move(message)); }
 
-Status os_error(std::string context, int error) {
-  return unreachable(std::move(context) + ": " + std::strerror(error));
+Status os_error(std::string context, const std::filesystem::path& path, int error) {
+  return unreachable(std::move(context) + line_of(path) + std::strerror(error));
 }
 
 // The line for WeeChat: "*" runs it in the current buffer; a said text that
@@ -97,12 +99,12 @@ class FifoLink : public IrcLink {
 
  private:
   Status no_fifo_found() const {
-    std::string folders;
-    for (const auto& folder : folders_) folders += (folders.empty() ? "" : ", ") + quoted(folder);
-    return unreachable("nessuna pipe weechat_fifo_<pid> di un WeeChat in esecuzione in " +
-                       (folders.empty() ? std::string("nessuna cartella nota") : folders) +
-                       "; in WeeChat attiva il plugin con /fifo enable, oppure scrivi il percorso "
-                       "della pipe in irc.fifo di ilvea.ini");
+    // Each folder on a line of its own.
+    std::string where = folders_.empty() ? " (nessuna cartella nota)" : " nelle cartelle:";
+    for (const auto& folder : folders_) where += "\n\"" + path_text(folder) + "\"";
+    return unreachable("nessuna pipe weechat_fifo_<pid> di un WeeChat in esecuzione" + where +
+                       "\nAvvia WeeChat e attiva la pipe con /fifo enable, oppure scrivi il "
+                       "percorso della pipe in irc.fifo di ilvea.ini.");
   }
 
   // True iff the pipe kept open is the one that `path` names now.
@@ -115,25 +117,31 @@ class FifoLink : public IrcLink {
   Status open_pipe(const std::filesystem::path& path) {
     struct stat named {};
     if (::lstat(path.c_str(), &named) != 0) {
-      if (errno == ENOENT) return unreachable("la pipe " + quoted(path) + " non esiste");
-      return os_error("impossibile raggiungere la pipe " + quoted(path), errno);
+      if (errno == ENOENT) {
+        return unreachable("la pipe di WeeChat" + line_of(path) +
+                           "non esiste: in WeeChat attiva la pipe con /fifo enable, oppure "
+                           "correggi irc.fifo di ilvea.ini.");
+      }
+      return os_error("impossibile raggiungere la pipe di WeeChat", path, errno);
     }
     // A link could lead anywhere: only the pipe itself is written to.
     if (S_ISLNK(named.st_mode)) {
-      return unreachable(quoted(path) +
-                         " \xE8 un collegamento simbolico: scrivi in irc.fifo il percorso della "
-                         "pipe stessa");
+      return unreachable("la pipe di WeeChat" + line_of(path) +
+                         "\xE8 un collegamento simbolico: scrivi in irc.fifo di ilvea.ini il "
+                         "percorso della pipe stessa.");
     }
-    const Status not_fifo = unreachable(quoted(path) + " non \xE8 una pipe (FIFO) di WeeChat");
+    const Status not_fifo =
+        unreachable("il file" + line_of(path) + "non \xE8 una pipe (FIFO) di WeeChat.");
     if (!S_ISFIFO(named.st_mode)) return not_fifo;
     // No reader makes the open fail with ENXIO instead of waiting for one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       if (errno == ENXIO) {
-        return unreachable("nessun programma legge la pipe " + quoted(path) +
-                           ": WeeChat non \xE8 in esecuzione o ha spento il plugin fifo");
+        return unreachable("nessun programma legge la pipe" + line_of(path) +
+                           "WeeChat non \xE8 in esecuzione o ha spento la pipe: avvialo e "
+                           "attiva la pipe con /fifo enable.");
       }
-      return os_error("impossibile aprire la pipe " + quoted(path), errno);
+      return os_error("impossibile aprire la pipe di WeeChat", path, errno);
     }
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISFIFO(opened.st_mode) || opened.st_dev != named.st_dev ||
@@ -162,21 +170,22 @@ class FifoLink : public IrcLink {
       }
       if (errno == EINTR) continue;
       if (errno == EPIPE) {
-        return unreachable("WeeChat ha chiuso la pipe " + quoted(open_path_) +
-                           " (il client non \xE8 pi\xF9 in esecuzione?)");
+        return unreachable("WeeChat ha chiuso la pipe" + line_of(open_path_) +
+                           "Il client non \xE8 pi\xF9 in esecuzione? Avvialo e attiva la pipe "
+                           "con /fifo enable.");
       }
       if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        return os_error("impossibile scrivere nella pipe " + quoted(open_path_), errno);
+        return os_error("impossibile scrivere nella pipe di WeeChat", open_path_, errno);
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        return unreachable("la pipe " + quoted(open_path_) +
-                           " \xE8 piena: WeeChat non legge quello che riceve");
+        return unreachable("la pipe di WeeChat" + line_of(open_path_) +
+                           "\xE8 piena: WeeChat non legge quello che riceve.");
       }
       pollfd ready{fd_, POLLOUT, 0};
       if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-        return os_error("impossibile attendere la pipe " + quoted(open_path_), errno);
+        return os_error("impossibile attendere la pipe di WeeChat", open_path_, errno);
       }
     }
     return Status::Ok();

@@ -15,6 +15,7 @@
 
 #include "core/messages.h"
 #include "gui/appearance.h"
+#include "gui/message_box.h"
 #include "gui_fixture.h"
 
 using namespace ilvea;
@@ -124,6 +125,8 @@ class Form1Test : public QObject {
   void viewFollowsTheEndOnlyAtTheBottom();
   void toolbarCoversLine1();
   void qtTextsSpeakItalian();
+  void messageBoxesBreakBetweenWordsOnly_data();
+  void messageBoxesBreakBetweenWordsOnly();
 };
 
 void Form1Test::startUpTranscriptByHour_data() {
@@ -431,9 +434,9 @@ void Form1Test::versionMessage() {
   gui.entry("i4")->trigger();
   QCOMPARE(answerer.seen.size(), std::size_t{1});
   const SeenBox& box = answerer.seen[0];
-  QCOMPARE(box.text, QString::fromStdString(cp1252_to_utf8(version_message())));
+  QCOMPARE(box.read(), QString::fromStdString(cp1252_to_utf8(version_message())));
   QVERIFY(
-      box.text.startsWith(QStringLiteral("Ilvea mIRCBOT by Ostrevi Versione 0.3 beta E-mail: ")));
+      box.read().startsWith(QStringLiteral("Ilvea mIRCBOT by Ostrevi Versione 0.3 beta E-mail: ")));
   QCOMPARE(box.title, QStringLiteral("Ilvea"));
   QCOMPARE(box.icon, QMessageBox::NoIcon);
   QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -519,7 +522,7 @@ void Form1Test::botNotices() {
   BoxAnswerer answerer;
   gui.window->findChild<QAction*>(entry)->trigger();
   QCOMPARE(answerer.seen.size(), std::size_t{1});
-  QCOMPARE(answerer.seen[0].text, text);
+  QCOMPARE(answerer.seen[0].read(), text);
   QCOMPARE(answerer.seen[0].title, QStringLiteral("Ilvea"));
   QCOMPARE(answerer.seen[0].icon, QMessageBox::NoIcon);
   QCOMPARE(answerer.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -536,8 +539,8 @@ void Form1Test::failedRelayIsReported() {
   BoxAnswerer answerer;
   gui.entry("m2")->trigger();
   QCOMPARE(answerer.seen.size(), std::size_t{1});
-  QVERIFY(answerer.seen[0].text.contains(QStringLiteral("nessun client IRC in ascolto")));
-  QVERIFY(answerer.seen[0].text.contains(QStringLiteral("disattivata")));
+  QVERIFY(answerer.seen[0].read().contains(QStringLiteral("nessun client IRC in ascolto")));
+  QVERIFY(answerer.seen[0].read().contains(QStringLiteral("disattivata")));
   QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
   QVERIFY(!gui.window->bot_mode());
   QVERIFY(!gui.engine->ended());  // the program goes on
@@ -741,6 +744,58 @@ void Form1Test::qtTextsSpeakItalian() {
   }
   QVERIFY2(entries.contains(QStringLiteral("Copia")), qPrintable(entries.join(", ")));
   QVERIFY2(entries.contains(QStringLiteral("Seleziona tutto")), qPrintable(entries.join(", ")));
+}
+
+void Form1Test::messageBoxesBreakBetweenWordsOnly_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("failure");
+  QTest::newRow("version") << QString::fromStdString(cp1252_to_utf8(version_message())) << false;
+  QTest::newRow("bot notice")
+      << "questo comando è inutile...utilizzate direttamente il comando sotto (attiva IrcBOt) "
+         "APRENDO PERO' PRIMA mIRC! altrimenti verrà generato un errore al DDE"
+      << false;
+  QTest::newRow("a folder path with blanks and hyphens")
+      << "Il log non è stato salvato: impossibile scrivere \"IlveaLOG.txt\" nella cartella "
+         "\"/home/maria-luisa/Documenti personali/chat-con-ilvea/una-cartella-molto-lunga\": "
+         "permesso negato"
+      << true;
+  QTest::newRow("paths on lines of their own")
+      << "Il client IRC non è raggiungibile: nessuna pipe weechat_fifo_<pid> di un WeeChat in "
+         "esecuzione nelle cartelle:\n\"/run/user/1000/weechat\"\n\"/home/maria-luisa/.cache/"
+         "weechat\"\nAvvia WeeChat e attiva la pipe con /fifo enable, oppure scrivi il percorso "
+         "della pipe in irc.fifo di ilvea.ini.\nLa modalità mIRC Bot è stata disattivata."
+      << true;
+}
+
+void Form1Test::messageBoxesBreakBetweenWordsOnly() {
+  QFETCH(QString, text);
+  QFETCH(bool, failure);
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  BoxAnswerer answerer;
+  (failure ? showError : showPlainMessage)(gui.window.get(), text);
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  const SeenBox& box = answerer.seen[0];
+  // Only blanks became line breaks; the given ones stay; "<pid>" is no markup.
+  QCOMPARE(box.text.size(), text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (box.text[i] != text[i]) {
+      QCOMPARE(text[i], QLatin1Char(' '));
+      QCOMPARE(box.text[i], QLatin1Char('\n'));
+    }
+  }
+  QCOMPARE(box.format, Qt::PlainText);
+  QVERIFY(box.text.count(QLatin1Char('\n')) > text.count(QLatin1Char('\n')));  // it was broken
+  // No line is wider than the label, so the box itself breaks none.
+  QVERIFY(box.linesFit);
+  // A quoted text, a path, is never broken.
+  for (qsizetype from = text.indexOf(QLatin1Char('"')); from >= 0;) {
+    const qsizetype to = text.indexOf(QLatin1Char('"'), from + 1);
+    QVERIFY(to > from);
+    const QString quoted = text.mid(from, to - from + 1);
+    QVERIFY2(box.text.contains(quoted), qPrintable(quoted));
+    from = text.indexOf(QLatin1Char('"'), to + 1);
+  }
 }
 
 QTEST_MAIN(Form1Test)

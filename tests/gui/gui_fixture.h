@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -81,10 +82,15 @@ class RecordingLink : public IrcLink {
 /// A message box as the user saw it.
 struct SeenBox {
   QString title;
-  QString text;
+  QString text;  // as shown, with the line breaks the box was given
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons;
   bool modal = false;
+  Qt::TextFormat format = Qt::AutoText;
+  bool linesFit = false;  // every line fits in the label: the box breaks none itself
+
+  /// The text as one reads it, the box's line breaks turned back into blanks.
+  QString read() const { return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 };
 
 /// Answers every modal message box that opens while it lives with OK, and
@@ -96,8 +102,16 @@ class BoxAnswerer {
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
-      seen.push_back(
-          {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->isModal()});
+      SeenBox look{box->windowTitle(),     box->text(),    box->icon(),
+                   box->standardButtons(), box->isModal(), box->textFormat()};
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        const QFontMetrics metrics(label->font());
+        look.linesFit = true;
+        for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+          look.linesFit &= metrics.horizontalAdvance(line) <= label->contentsRect().width();
+        }
+      }
+      seen.push_back(look);
       box->button(QMessageBox::Ok)->click();
     });
     m_timer.start();

@@ -54,7 +54,7 @@ INPUT
 # No server: the confirmation is shown, then the failure; nothing more is relayed.
 run_console alone || fail "ilvea-console.exe failed without a server"
 grep -q "Ilvea mIRC Bot Attivato" "$work/alone.out" || fail "no confirmation line"
-grep -q "Il client IRC non .* raggiungibile: nessun server DDE risponde per il servizio \"mIRC\"" \
+grep -q "Il client IRC non .* raggiungibile: mIRC (DDE) non risponde per il servizio \"mIRC\"" \
   "$work/alone.err" || fail "no failure message without a server"
 grep -q "La modalit.* mIRC Bot .* stata disattivata" "$work/alone.err" || fail "bot mode not off"
 [[ $(grep -c "raggiungibile" "$work/alone.err") == 1 ]] || fail "more than one relay tried"

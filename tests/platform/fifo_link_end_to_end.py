@@ -249,7 +249,7 @@ def main(console):
         transcript, errors = run_ilvea(console, app, ["52907418", "/bot attiva", "/bot saluta"])
         if "Ilvea mIRC Bot Attivato" not in transcript:
             fail("the confirmation line must stay in the transcript")
-        if f"nessun programma legge la pipe \"{fifo}\"" not in errors or \
+        if f"nessun programma legge la pipe\n\"{fifo}\"\n" not in errors or \
                 "stata disattivata" not in errors:
             fail("no plain failure with a stale pipe: " + errors)
         if "Modalit\u00e0 mIRC Bot non attivata" not in transcript:

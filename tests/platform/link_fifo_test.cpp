@@ -151,7 +151,10 @@ TEST(FifoLinkTest, UnreachablePipeFails) {
     const Status status = make_fifo_link(fifo, {})->relay("ciao", RelayKind::kSay);
     EXPECT_EQ(status.code(), Status::Code::kUnavailable);
     EXPECT_NE(status.message().find(failure.message), std::string::npos) << status.message();
-    EXPECT_NE(status.message().find(fifo.string()), std::string::npos) << status.message();
+    // The message names the client, and the path stands on a line of its own.
+    EXPECT_NE(status.message().find("WeeChat"), std::string::npos) << status.message();
+    EXPECT_NE(status.message().find("\n\"" + fifo.string() + "\"\n"), std::string::npos)
+        << status.message();
   }
   // What stood at the path is left as it was.
   TempFolder folder;
@@ -215,7 +218,8 @@ TEST(FifoLinkTest, NoLivePipeFoundFailsNamingTheFolders) {
   const Status status = make_fifo_link({}, {folder.path()})->relay("ciao", RelayKind::kSay);
   EXPECT_EQ(status.code(), Status::Code::kUnavailable);
   EXPECT_NE(status.message().find("nessuna pipe weechat_fifo_<pid>"), std::string::npos);
-  EXPECT_NE(status.message().find(folder.path().string()), std::string::npos);
+  EXPECT_NE(status.message().find("\n\"" + folder.path().string() + "\"\n"), std::string::npos)
+      << status.message();
   EXPECT_NE(status.message().find("/fifo enable"), std::string::npos);
 }
 

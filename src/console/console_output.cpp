@@ -179,6 +179,14 @@ void ConsoleOutput::error(std::string_view text_utf8) {
   std::fflush(stderr);
 }
 
+void ConsoleOutput::draw_prompt() {
+  if (!prompt_pending_) return;
+  write_utf8(stdout, ">");
+  prompt_pending_ = false;
+  at_line_start_ = false;
+  flush(stdout);
+}
+
 void ConsoleOutput::line_entered() {
   if (!terminal_) return;
   at_line_start_ = true;

@@ -49,8 +49,9 @@ class ConsoleOutput {
   /// asterisks, as the engine hides the access code.
   bool echo_was_masked(std::string_view typed) const;
 
-  /// True iff the transcript's last ">" is still to be drawn (the editor's prompt).
-  bool prompt_pending() const { return prompt_pending_; }
+  /// Draws the transcript's last ">" where no line editor draws it as its
+  /// prompt (a terminal whose own line editing echoes what is typed).
+  void draw_prompt();
 
  private:
   void terminal_transcript(std::string_view text);

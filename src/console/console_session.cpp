@@ -34,6 +34,7 @@ void ConsoleSession::run(LineSource& input) {
   while (!engine_.ended()) {
     const auto deadline =
         real_clock_ ? next_tick_ : std::chrono::steady_clock::now() + std::chrono::hours(24);
+    if (!input.draws_prompt()) ui_.output().draw_prompt();
     std::string line;
     const LineSource::Result result = input.next(&line, deadline);
     if (result == LineSource::Result::kEnd) break;

@@ -20,6 +20,8 @@ class LineSource {
   virtual Result next(std::string* line, std::chrono::steady_clock::time_point deadline) = 0;
   /// Keeps a line the user may want to recall (the editor's history).
   virtual void remember(const std::string& /*line*/) {}
+  /// True iff the source shows its own prompt (a line editor).
+  virtual bool draws_prompt() const { return false; }
 };
 
 /// Cuts bytes into lines ended by LF, CR LF or a lone CR (as in the knowledge

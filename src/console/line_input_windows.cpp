@@ -20,14 +20,21 @@ std::atomic<bool> g_interrupted{false};
 // Lines of standard input, read by a thread of their own (a Windows pipe or
 // console cannot be waited on with a deadline). The thread stops reading while
 // kQueued lines wait, and may outlive the input: it blocks in a read that only
-// the end of the process interrupts.
+// the end of the process interrupts. A console is read only once a line is
+// asked for: the console edits the line from where its read began, which is
+// then after everything Ilvea has said and the prompt.
 class ThreadInput final : public LineSource {
  public:
-  ThreadInput() { std::thread(read_all, shared_).detach(); }
+  explicit ThreadInput(bool console) {
+    shared_->on_demand = console;
+    std::thread(read_all, shared_).detach();
+  }
 
   Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override {
     Shared& shared = *shared_;
     std::unique_lock lock(shared.mutex);
+    shared.wanted = true;
+    shared.changed.notify_all();
     shared.changed.wait_until(lock, deadline, [&] {
       return !shared.lines.empty() || shared.end || g_interrupted.load();
     });
@@ -54,6 +61,8 @@ class ThreadInput final : public LineSource {
     std::condition_variable changed;
     std::deque<std::string> lines;
     bool end = false;
+    bool on_demand = false;  // read only while a line is wanted
+    bool wanted = false;     // the session waits for a line
   };
 
   static std::weak_ptr<Shared>& current() {
@@ -66,6 +75,10 @@ class ThreadInput final : public LineSource {
     char chunk[kChunk];
     std::string line;
     for (;;) {
+      if (shared->on_demand) {
+        std::unique_lock lock(shared->mutex);
+        shared->changed.wait(lock, [&] { return shared->wanted; });
+      }
       const int size = _read(0, chunk, sizeof chunk);
       if (size <= 0) break;
       splitter.feed(std::string_view(chunk, static_cast<std::size_t>(size)));
@@ -81,6 +94,7 @@ class ThreadInput final : public LineSource {
     std::unique_lock lock(shared.mutex);
     shared.changed.wait(lock, [&] { return shared.lines.size() < kQueued; });
     shared.lines.push_back(std::move(line));
+    shared.wanted = false;
     shared.changed.notify_all();
   }
 
@@ -102,7 +116,10 @@ BOOL WINAPI on_control(DWORD event) {
 
 }  // namespace
 
-std::unique_ptr<LineSource> standard_input() { return std::make_unique<ThreadInput>(); }
+std::unique_ptr<LineSource> standard_input() {
+  DWORD mode = 0;
+  return std::make_unique<ThreadInput>(GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0);
+}
 
 void watch_interrupts() { SetConsoleCtrlHandler(on_control, TRUE); }
 

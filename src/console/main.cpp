@@ -123,11 +123,13 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
   return ilvea::kExitDone;
 }
 
-// A terminal on both sides gets the line editor; anything else, the transcript
-// as it is held.
+// A terminal on both sides shows the chat as a terminal program does; anything
+// else gets the transcript as it is held.
 bool in_a_terminal() {
 #if defined(_WIN32)
-  return false;
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 #else
   return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0;
 #endif

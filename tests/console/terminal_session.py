@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """ilvea-console in a real pseudo-terminal, as a user at a keyboard meets it.
 
-    terminal_session.py CONSOLE CASE
+    terminal_session.py CASE COMMAND...
 
-CASE is one of the functions named in CASES below. Each starts the program on a
+CASE is one of the functions named in CASES below; COMMAND starts the program
+(the Windows build: "wine ilvea-console.exe"). Each case starts it on a
 pseudo-terminal (or a pipe where it says so), types keys, and reads the screen
 until what it waits for appears (the generous deadline only ends a hung run).
 """
 import fcntl
 import os
+import re
 import select
 import shutil
 import signal
@@ -18,7 +20,8 @@ import tempfile
 import termios
 import time
 
-CONSOLE = sys.argv[1]
+CASE = sys.argv[1]
+CONSOLE = sys.argv[2:]
 DEADLINE = 30.0
 UP = b"\x1b[A"
 
@@ -40,7 +43,7 @@ class Terminal:
     def __init__(self, folder, *arguments, clock="10:30:00"):
         self.master, self.slave = os.openpty()
         self.initial_settings = termios.tcgetattr(self.slave)
-        command = [CONSOLE, "--dir", folder] + (["--clock", clock] if clock else [])
+        command = CONSOLE + ["--dir", folder] + (["--clock", clock] if clock else [])
         env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8", HOME=folder)
         self.process = subprocess.Popen(
             command + list(arguments), stdin=self.slave, stdout=self.slave,
@@ -211,7 +214,7 @@ def interrupt():
 def interrupt_pipe():
     """SIGINT ends a session that reads a pipe, with status 0."""
     folder = folder_with()
-    process = subprocess.Popen([CONSOLE, "--dir", folder, "--clock", "10:30:00"],
+    process = subprocess.Popen(CONSOLE + ["--dir", folder, "--clock", "10:30:00"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE)
     process.stdin.write("io sono Anna\n".encode())
@@ -231,13 +234,45 @@ def interrupt_pipe():
     expect(process.stderr.read() == b"", "something went to standard error")
 
 
-CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe)}
+def plain(screen):
+    """The text of a screen that a Windows console (Wine's) drew with cursor
+    moves: a move to the right is blanks, other control sequences are dropped."""
+    screen = re.sub(rb"\x1b\[(\d*)C", lambda m: b" " * int(m.group(1) or 1), screen)
+    return re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", screen).replace(b"\r\r\n", b"\r\n")
+
+
+def wine_console():
+    """The Windows build in a console: an accented letter is one character
+    (UTF-8 on the terminal, never one box per byte), the user's line shows once,
+    after the prompt."""
+    folder = folder_with()
+    t = Terminal(folder)
+    end = time.monotonic() + DEADLINE
+    # Wine's console takes the terminal over (no echo of its own) once it reads.
+    while b">Buongiorno...\r\n>" not in plain(t.screen) or t.settings()[3] & termios.ECHO:
+        expect(time.monotonic() < end, "no greeting, or the console never reads", t)
+        t.pump(0.05)
+    t.type("il cielo \u00e8 blu\r")
+    while b"ho capito\r\n>" not in plain(t.screen):
+        expect(time.monotonic() < end, "no answer", t)
+        t.pump(0.05)
+    t.type("/esci\r")
+    expect(t.wait() == 0, "the exit status is not 0", t)
+    screen = plain(t.screen)
+    expect(b">il cielo \xc3\xa8 blu\r\n>s\xc3\xac...ho capito\r\n>" in screen,
+           "the chat does not read one line per thing said, in UTF-8", t)
+    expect(screen.count("il cielo \u00e8 blu".encode()) == 1, "the line shows twice", t)
+    expect(b"\xef\xbf\xbd" not in screen and b"?" not in screen, "a character was lost", t)
+
+
+CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe,
+                                 wine_console)}
 
 if __name__ == "__main__":
     try:
-        CASES[sys.argv[2]]()
+        CASES[CASE]()
     except Failure as failure:
-        print("FAIL (%s): %s" % (sys.argv[2], failure), file=sys.stderr)
+        print("FAIL (%s): %s" % (CASE, failure), file=sys.stderr)
         sys.exit(1)
     finally:
         for folder in FOLDERS:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them (the indexed knowledge store against the
 # reference, 10^3 to 10^6 learned lines), measures the peak memory of the
-# start-up load of 10^6 lines, and writes the table into README.md.
+# start-up load of 10^6 lines and the chat window's long reply, and writes the
+# table into README.md.
 #   scripts/bench.sh [benchmark options]   e.g. --benchmark_filter='/1000$'
 #   scripts/bench.sh --smoke               each benchmark once, smallest size, README untouched
 set -euo pipefail
@@ -19,6 +20,7 @@ if [[ "${1:-}" == "--smoke" ]]; then
     exit 1
   fi
   "$build/bin/load_memory" 1000 fast >/dev/null
+  QT_QPA_PLATFORM=offscreen "$build/bin/window_bench" 1 >/dev/null
   exit 0
 fi
 
@@ -27,6 +29,8 @@ csv="$build/knowledge_bench.csv"
   --benchmark_min_time=0.2 --benchmark_out="$csv" --benchmark_out_format=csv "$@"
 memory_fast=$("$build/bin/load_memory" 1000000 fast)
 memory_reference=$("$build/bin/load_memory" 1000000 reference)
+# The chat window's long reply on a real X display (Xvfb).
+window=$(xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/window_bench" 9 2>/dev/null)
 
 # One row per case and size: the medians side by side.
 rows=$(awk -F, '
@@ -73,6 +77,10 @@ trap 'rm -f "$table"' EXIT
   echo
   awk -v f="$file_bytes" 'BEGIN { printf "Start-up load of 10^6 lines, a file of %.1f MiB: peak resident memory added\n", f / 1048576 }'
   echo "by the load: fast $(memory_row "$memory_fast"), reference $(memory_row "$memory_reference")."
+  echo
+  echo "The chat window under Xvfb shows a reply of $(value reply_characters "$window")"
+  echo "characters, voice off, in $(value shown_ms_median "$window") ms (median of 9), and paints the"
+  echo "transcript $(value paintings_median "$window")× meanwhile, while the engine yields after each character."
 } >"$table"
 
 awk -v table="$table" '

@@ -52,26 +52,6 @@ QStringList menuBarText(const GuiFixture& gui) {
   return out;
 }
 
-// A learned sentence of about 4300 characters, said whole for "lunga?".
-std::string longSentence() {
-  std::string sentence;
-  for (int i = 0; i < 600; ++i) sentence += "parola ";
-  return sentence + "lunga";
-}
-
-// Counts the paintings of a widget.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++count;
-    return false;
-  }
-};
-
 // Turns the wheel over a widget as the user does: positive steps scroll up.
 void turnWheel(QWidget* widget, int steps) {
   const QPointF at = QRectF(widget->rect()).center();

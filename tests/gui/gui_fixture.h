@@ -215,6 +215,26 @@ class GuiFixture {
   QTemporaryDir m_dir;
 };
 
+/// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
+
+/// A learned sentence of about 4300 characters, said whole for "lunga?".
+inline std::string longSentence() {
+  std::string sentence;
+  for (int i = 0; i < 600; ++i) sentence += "parola ";
+  return sentence + "lunga";
+}
+
 /// Windows-1252 text for comparisons with the engine's.
 inline std::string cp(const char* utf8) { return utf8_to_cp1252(utf8); }
 

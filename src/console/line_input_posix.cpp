@@ -89,10 +89,14 @@ void watch_interrupts() {
     for (const int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (const int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
+  // An interrupt breaks off a read that waits (the hidden code prompt); a new
+  // terminal size only wakes the waits, and interrupts nothing else (the voice).
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGWINCH}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
 }
 
 bool interrupted() { return g_interrupted != 0; }

@@ -77,19 +77,67 @@ std::string ItalianLines::next() {
   return line;
 }
 
-std::string italian_knowledge(std::size_t lines) {
+namespace {
+
+// The generated learned line `line` written as `shape` says.
+void shape_line(std::string& line, Shape shape) {
+  if (shape == Shape::kLearned) return;
+  const std::size_t end = line.size() - 2;  // before CR LF
+  std::string shaped;
+  for (std::size_t i = 0; i < end; ++i) {
+    const char c = line[i];
+    if (shape == Shape::kNoPeriod ? (c == ',' || c == '.') : c == ' ') continue;
+    shaped += c;
+  }
+  if (shape == Shape::kNoPeriod) {
+    while (!shaped.empty() && shaped.back() == ' ') shaped.pop_back();
+  }
+  line = shaped + "\r\n";
+}
+
+}  // namespace
+
+const char* name_of(Shape shape) {
+  switch (shape) {
+    case Shape::kLearned:
+      return "learned";
+    case Shape::kNoPeriod:
+      return "no-period";
+    case Shape::kNoBlank:
+      return "no-blank";
+  }
+  return "";
+}
+
+bool shape_named(std::string_view name, Shape* shape) {
+  for (const Shape s : {Shape::kLearned, Shape::kNoPeriod, Shape::kNoBlank}) {
+    if (name == name_of(s)) {
+      *shape = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string italian_knowledge(std::size_t lines, Shape shape) {
   ItalianLines generator;
   std::string file;
-  for (std::size_t i = 0; i < lines; ++i) file += generator.next();
+  for (std::size_t i = 0; i < lines; ++i) {
+    std::string line = generator.next();
+    shape_line(line, shape);
+    file += line;
+  }
   return file;
 }
 
-void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines) {
+void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines, Shape shape) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   ItalianLines generator;
   std::string block;
   for (std::size_t i = 0; i < lines; ++i) {
-    block += generator.next();
+    std::string line = generator.next();
+    shape_line(line, shape);
+    block += line;
     if (block.size() > (1 << 16) || i + 1 == lines) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
       block.clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "temp_folder.h"
@@ -30,9 +31,22 @@ class ItalianLines {
   std::vector<std::string> rare_;  // made-up words of Italian syllables
 };
 
+/// How the lines of a knowledge file are written.
+enum class Shape {
+  kLearned,   // as learning writes them
+  kNoPeriod,  // by hand: no comma, no period, no trailing blank
+  kNoBlank,   // by hand: the words run together, the commas and periods kept
+};
+
+/// "learned", "no-period" or "no-blank".
+const char* name_of(Shape shape);
+/// Reads a name of name_of(); false when it names no shape.
+bool shape_named(std::string_view name, Shape* shape);
+
 /// A knowledge file of `lines` generated lines.
-std::string italian_knowledge(std::size_t lines);
+std::string italian_knowledge(std::size_t lines, Shape shape = Shape::kLearned);
 /// Writes a knowledge file of `lines` generated lines, a block at a time.
-void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines);
+void write_italian_knowledge(const std::filesystem::path& path, std::size_t lines,
+                             Shape shape = Shape::kLearned);
 
 }  // namespace ilvea::bench

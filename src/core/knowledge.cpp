@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 
 #include "core/text.h"
 
@@ -38,53 +39,62 @@ const std::array<char, 256>& lower_table() {
 
 char lower(char c) { return lower_table()[static_cast<unsigned char>(c)]; }
 
-constexpr std::uint64_t kHashBasis = 14695981039346656037ull;  // FNV-1a
-constexpr std::uint64_t kHashPrime = 1099511628211ull;
-
-std::uint64_t hash_of(std::string_view key) {
-  std::uint64_t hash = kHashBasis;
-  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
-  return hash;
-}
-
-// Lower-cases `span` into `key`, leaving out its commas and periods, and
-// returns the key's hash.
-std::uint64_t make_key(std::string_view span, std::string& key) {
-  key.resize(span.size());
-  std::size_t size = 0;
-  std::uint64_t hash = kHashBasis;
-  for (const char c : span) {
-    if (is_cut(c)) continue;
-    const char l = lower(c);
-    key[size++] = l;
-    hash = (hash ^ static_cast<unsigned char>(l)) * kHashPrime;
-  }
-  key.resize(size);
-  return hash;
-}
-
 std::size_t count_cuts(std::string_view span) {
   return static_cast<std::size_t>(std::count_if(span.begin(), span.end(), is_cut));
 }
 
-// Distinct lower-cased tokens, each with the blank that first closes it.
+// The key of the token that `span` spells: lower-cased, its commas and periods
+// left out.
+void key_of(std::string_view span, std::string& key) {
+  key.clear();
+  for (const char c : span) {
+    if (!is_cut(c)) key += lower(c);
+  }
+}
+
+std::uint64_t hash_of(std::string_view key) {
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  std::uint64_t hash = key.size() * kMultiplier;
+  std::size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + at, 8);
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  if (at < key.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, key.data() + at, key.size() - at);
+    hash = (hash ^ word) * kMultiplier;
+  }
+  return hash ^ (hash >> 32);
+}
+
+// Distinct keys of tokens, each with the blank that first closes it.
 class TokenTable {
  public:
-  /// Records `closing` for `key`, whose hash is `hash`, unless the key is
-  /// already there.
-  void insert(std::string_view key, std::uint64_t hash, std::size_t closing) {
+  /// Records `closing` for `key` unless the key is there.
+  void insert(std::string_view key, std::size_t closing) {
     if (2 * (ends_.size() + 1) > slots_.size()) grow();
+    const std::uint64_t hash = hash_of(key);
     const std::size_t slot = slot_of(key, hash);
     if (slots_[slot] != 0) return;
     keys_ += key;
     ends_.push_back(keys_.size());
     closes_.push_back(closing);
+    hashes_.push_back(hash);
     slots_[slot] = ends_.size();
   }
-  /// The closing blank recorded for `key`, or npos.
-  std::size_t find(std::string_view key) const {
-    if (slots_.empty()) return npos;
-    const std::size_t entry = slots_[slot_of(key, hash_of(key))];
+  /// Records every key of `other` not yet here, its closing moved by `offset`.
+  void insert_all(const TokenTable& other, std::size_t offset) {
+    for (std::size_t entry = 0; entry < other.ends_.size(); ++entry) {
+      insert(other.key(entry), other.closes_[entry] + offset);
+    }
+  }
+  /// The closing blank recorded for `word`, lower-case, or npos.
+  std::size_t find(std::string_view word) const {
+    if (slots_.empty() || std::any_of(word.begin(), word.end(), is_cut)) return npos;
+    const std::size_t entry = slots_[slot_of(word, hash_of(word))];
     return entry == 0 ? npos : closes_[entry - 1];
   }
 
@@ -96,46 +106,73 @@ class TokenTable {
   std::size_t slot_of(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot] != 0 && this->key(slots_[slot] - 1) != key) slot = (slot + 1) & mask;
+    while (slots_[slot] != 0 &&
+           (hashes_[slots_[slot] - 1] != hash || this->key(slots_[slot] - 1) != key)) {
+      slot = (slot + 1) & mask;
+    }
     return slot;
   }
   void grow() {
     slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
     for (std::size_t entry = 0; entry < ends_.size(); ++entry) {
-      slots_[slot_of(key(entry), hash_of(key(entry)))] = entry + 1;
+      slots_[slot_of(key(entry), hashes_[entry])] = entry + 1;
     }
   }
 
-  std::string keys_;                 // the keys back to back
-  std::vector<std::size_t> ends_;    // where each key ends in keys_
-  std::vector<std::size_t> closes_;  // the closing blank of each key
-  std::vector<std::size_t> slots_;   // open addressing: entry + 1, or 0 when free
+  std::string keys_;                   // the keys back to back
+  std::vector<std::size_t> ends_;      // where each key ends in keys_
+  std::vector<std::size_t> closes_;    // the closing blank of each key
+  std::vector<std::uint64_t> hashes_;  // the hash of each key
+  std::vector<std::size_t> slots_;     // open addressing: entry + 1, or 0 when free
+};
+
+// What the index knows of a text: its tokens after its first blank, its
+// blanks, its commas and periods.
+struct TextIndex {
+  TokenTable tokens;
+  std::size_t first_blank = npos;
+  std::size_t last_blank = npos;
+  std::size_t last_cut = npos;
+  std::size_t cuts = 0;
+
+  // Takes in text[from, to), which follows what is indexed already.
+  void scan(std::string_view text, std::size_t from, std::size_t to) {
+    // Locals, not members, in the loop: its stores of characters could alias them.
+    const char* const lowered = lower_table().data();
+    std::size_t first = first_blank;
+    std::size_t last = last_blank;
+    std::size_t cut = last_cut;
+    std::size_t count = cuts;
+    std::string key;
+    if (last != npos) key_of(text.substr(last + 1, from - last - 1), key);
+    for (std::size_t i = from; i < to; ++i) {
+      const char c = text[i];
+      if (c == ' ') {
+        if (last != npos) {
+          tokens.insert(key, i);
+        } else {
+          first = i;
+        }
+        last = i;
+        key.clear();
+      } else if (is_cut(c)) {
+        ++count;
+        cut = i;
+      } else {
+        key += lowered[static_cast<unsigned char>(c)];
+      }
+    }
+    first_blank = first;
+    last_blank = last;
+    last_cut = cut;
+    cuts = count;
+  }
 };
 
 }  // namespace
 
-struct Knowledge::Held {
-  std::string text;   // S
-  TokenTable tokens;  // the tokens after the first blank of S
-  std::size_t first_blank = npos;
-  std::size_t last_blank = npos;
-  std::string key;  // scratch for the key of a token
-
-  // Indexes the blanks of text[from..).
-  void index_from(std::size_t from) {
-    const std::string_view all(text);
-    for (std::size_t blank = all.find(' ', from); blank != npos; blank = all.find(' ', blank + 1)) {
-      if (first_blank != npos) {
-        const std::size_t start = last_blank + 1;
-        // The key is made before it is viewed: make_key may move its bytes.
-        const std::uint64_t hash = make_key(all.substr(start, blank - start), key);
-        tokens.insert(key, hash, blank);
-      } else {
-        first_blank = blank;
-      }
-      last_blank = blank;
-    }
-  }
+struct Knowledge::Held : TextIndex {
+  std::string text;  // S
 };
 
 // ---------------------------------------------------------------------------
@@ -351,26 +388,160 @@ Knowledge::Knowledge() : held_(std::make_shared<Held>()) {}
 
 std::size_t Knowledge::size() const { return held_->text.size(); }
 
+namespace {
+
+bool is_line_end(char c) { return c == '\r' || c == '\n'; }
+
+// Shares of at least this many bytes; a smaller text is taken by one thread.
+constexpr std::size_t kSmallestShare = std::size_t{1} << 20;
+
+std::size_t share_count(std::size_t bytes) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(bytes / kSmallestShare, 1, std::min<std::size_t>(cores, 8));
+}
+
+// Where share `i` of `count` shares of `size` bytes begins.
+std::size_t share_begin(std::size_t size, std::size_t count, std::size_t i) {
+  return i == count ? size : i * (size / count);
+}
+
+// Runs work(i) for every share i, side by side, the calling thread among them.
+template <typename Work>
+void side_by_side(std::size_t count, const Work& work) {
+  std::vector<std::thread> workers;
+  for (std::size_t i = 1; i < count; ++i) workers.emplace_back(work, i);
+  work(0);
+  for (std::thread& worker : workers) worker.join();
+}
+
+// One share of the file's bytes at a load: its line ends dropped in place, and
+// where its lines start, counted from the start of what it keeps.
+struct LineShare {
+  std::size_t begin = 0;  // the share is bytes[begin, end)
+  std::size_t end = 0;
+  bool line_open = false;  // the bytes before it leave a line open
+  std::size_t kept = 0;    // bytes kept, now at bytes[begin, begin + kept)
+  std::vector<std::size_t> line_starts;
+
+  void run(char* bytes) {
+    // Locals, not members, in the loop: its stores of characters could alias them.
+    char* const out = bytes + begin;
+    std::size_t count = 0;
+    bool open = line_open;
+    for (std::size_t in = begin; in < end; ++in) {
+      const char c = bytes[in];
+      if (is_line_end(c)) {
+        open = false;
+        continue;
+      }
+      if (!open) {
+        line_starts.push_back(count);
+        open = true;
+      }
+      out[count++] = c;
+    }
+    kept = count;
+  }
+};
+
+// Indexes all of `held`'s text, in shares side by side that then join in order.
+void index_all(Knowledge::Held& held) {
+  const std::string_view text(held.text);
+  const std::size_t count = share_count(text.size());
+  std::vector<TextIndex> parts(count);
+  side_by_side(count, [&](std::size_t i) {
+    const std::size_t begin = share_begin(text.size(), count, i);
+    const std::size_t end = share_begin(text.size(), count, i + 1);
+    parts[i].scan(text.substr(begin, end - begin), 0, end - begin);
+  });
+  std::string key;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = share_begin(text.size(), count, i);
+    const TextIndex& part = parts[i];
+    if (part.first_blank != npos) {
+      // The token that the share's first blank closes began in the shares before.
+      const std::size_t blank = at + part.first_blank;
+      if (held.last_blank != npos) {
+        key_of(text.substr(held.last_blank + 1, blank - held.last_blank - 1), key);
+        held.tokens.insert(key, blank);
+      } else {
+        held.first_blank = blank;
+      }
+      held.tokens.insert_all(part.tokens, at);
+      held.last_blank = at + part.last_blank;
+    }
+    if (part.last_cut != npos) held.last_cut = at + part.last_cut;
+    held.cuts += part.cuts;
+  }
+}
+
+}  // namespace
+
+Knowledge::~Knowledge() { ready(); }
+
+void Knowledge::ready() const {
+  if (indexing_.joinable()) indexing_.join();
+}
+
 void Knowledge::load(std::string file_bytes) {
+  ready();
   held_ = std::make_shared<Held>();
-  held_->text = std::move(file_bytes);
+  Held& held = *held_;
+  held.text = std::move(file_bytes);
   line_starts_.clear();
   line_wraps_.clear();
-  line_open_ = false;
   cut_end_ = 0;
   p_first_blank_ = npos;
   p_last_blank_ = npos;
+  p_cuts_ = 0;
   lead_cuts_ = 0;
   tail_cuts_ = 0;
-  take_lines(0);
-  index_new_text(0);
+
+  // The line ends go in shares side by side; then the kept bytes close up and
+  // the shares' lines join in file order.
+  char* const bytes = held.text.data();
+  const std::size_t size = held.text.size();
+  line_open_ = size > 0 && !is_line_end(bytes[size - 1]);
+  std::vector<LineShare> shares(share_count(size));
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    shares[i].begin = share_begin(size, shares.size(), i);
+    shares[i].end = share_begin(size, shares.size(), i + 1);
+    shares[i].line_open = shares[i].begin > 0 && !is_line_end(bytes[shares[i].begin - 1]);
+  }
+  side_by_side(shares.size(), [&](std::size_t i) { shares[i].run(bytes); });
+  std::size_t at = 0;
+  for (const LineShare& share : shares) {
+    if (at != share.begin) std::memmove(bytes + at, bytes + share.begin, share.kept);
+    for (const std::size_t start : share.line_starts) add_line_start(at + start);
+    at += share.kept;
+  }
+  held.text.resize(at);
+
+  // A large text is indexed while the program goes on; what needs the index
+  // waits for it.
+  if (at < kSmallestShare) {
+    index_all(held);
+    index_new_text();
+  } else {
+    indexing_ = std::thread([this] {
+      index_all(*held_);
+      index_new_text();
+    });
+  }
 }
 
 void Knowledge::append(std::string_view file_bytes) {
+  ready();
   const std::size_t from = held_->text.size();
   held_->text += file_bytes;
   take_lines(from);
-  index_new_text(from);
+  held_->scan(held_->text, from, held_->text.size());
+  index_new_text();
+}
+
+void Knowledge::add_line_start(std::size_t start) {
+  while (line_wraps_.size() < (start >> 32)) line_wraps_.push_back(line_starts_.size());
+  line_starts_.push_back(static_cast<std::uint32_t>(start));
 }
 
 std::string_view Knowledge::line(std::size_t i) const {
@@ -387,62 +558,50 @@ std::string_view Knowledge::line(std::size_t i) const {
 // notes where each non-empty line starts.
 void Knowledge::take_lines(std::size_t from) {
   std::string& text = held_->text;
-  char* const data = text.data();
-  const std::size_t size = text.size();
-  const auto next = [&](std::size_t at, char c) {
-    const void* found = std::memchr(data + at, c, size - at);
-    return found == nullptr ? size
-                            : static_cast<std::size_t>(static_cast<const char*>(found) - data);
-  };
-  std::size_t next_cr = next(from, '\r');
-  std::size_t next_lf = next(from, '\n');
   std::size_t out = from;
-  for (std::size_t in = from; in < size;) {
-    const std::size_t end = std::min(next_cr, next_lf);
-    if (end > in) {
-      if (!line_open_) {
-        const std::size_t wraps = out >> 32;
-        while (line_wraps_.size() < wraps) line_wraps_.push_back(line_starts_.size());
-        line_starts_.push_back(static_cast<std::uint32_t>(out));
-        line_open_ = true;
-      }
-      if (out != in) std::memmove(data + out, data + in, end - in);
-      out += end - in;
+  for (std::size_t in = from; in < text.size(); ++in) {
+    const char c = text[in];
+    if (is_line_end(c)) {
+      line_open_ = false;
+      continue;
     }
-    if (end == size) break;
-    line_open_ = false;
-    in = end + 1;
-    if (next_cr == end) next_cr = next(in, '\r');
-    if (next_lf == end) next_lf = next(in, '\n');
+    if (!line_open_) {
+      add_line_start(out);
+      line_open_ = true;
+    }
+    text[out++] = c;
   }
   text.resize(out);
 }
 
-// Extends the index over text[from..) and moves P to the new last cut.
-void Knowledge::index_new_text(std::size_t from) {
-  Held& held = *held_;
-  held.index_from(from);
+// Moves P to the last cut of the held text and makes the pieces that searches
+// take from it.
+void Knowledge::index_new_text() {
+  const Held& held = *held_;
   const std::string_view text(held.text);
-
-  std::size_t end = text.size();
-  while (end > std::max(from, cut_end_) && !is_cut(text[end - 1])) --end;
-  if (end > cut_end_ && end > 0 && is_cut(text[end - 1])) {
-    const std::size_t before = cut_end_;
-    const std::string_view added = text.substr(before, end - before);
+  if (held.last_cut != npos && held.last_cut + 1 > cut_end_) {
+    const std::size_t end = held.last_cut + 1;
+    const std::size_t added_cuts = held.cuts - p_cuts_;
     if (p_first_blank_ == npos && held.first_blank < end) {
       p_first_blank_ = held.first_blank;
       lead_cuts_ = count_cuts(text.substr(0, p_first_blank_));
     } else if (p_first_blank_ == npos) {
-      lead_cuts_ += count_cuts(added);
+      lead_cuts_ += added_cuts;
     }
-    const std::size_t last = added.rfind(' ');
+    // The last blank between the former cut and the new one.
+    std::size_t last = npos;
+    if (held.last_blank != npos && held.last_blank >= cut_end_) {
+      last = held.last_blank < end ? held.last_blank : text.substr(0, end).rfind(' ');
+      if (last != npos && last < cut_end_) last = npos;
+    }
     if (last != npos) {
-      p_last_blank_ = before + last;
+      p_last_blank_ = last;
       tail_cuts_ = count_cuts(text.substr(p_last_blank_ + 1, end - p_last_blank_ - 1));
     } else {
-      tail_cuts_ += count_cuts(added);
+      tail_cuts_ += added_cuts;
     }
     cut_end_ = end;
+    p_cuts_ = held.cuts;
   }
 
   if (p_first_blank_ != npos) {
@@ -479,6 +638,7 @@ Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const 
 }
 
 KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragment) {
+  ready();
   // No comma or period: no fragment, and the cut only grows the token.
   if (cut_end_ == 0) {
     token_ = followed_by(token_, whole_, 1);
@@ -523,6 +683,7 @@ KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragmen
 }
 
 std::string Knowledge::carried() const {
+  ready();
   std::string out;
   out.reserve(length_of(token_));
   spell_out(token_.get(), out);
@@ -530,20 +691,28 @@ std::string Knowledge::carried() const {
 }
 
 void Knowledge::carry(std::string_view token) {
+  ready();
   auto held = std::make_shared<Held>();
   held->text = token;
-  held->index_from(0);
+  held->scan(held->text, 0, token.size());
   token_ = text_piece(held, 0, token.size(), count_cuts(token));
   settled_ = false;
 }
 
+bool Knowledge::settled() const {
+  ready();
+  return settled_;
+}
+
 bool Knowledge::finds_nothing() const {
+  ready();
   if (cut_end_ == 0) return true;
   const bool rest_blank = held_->last_blank != npos && held_->last_blank >= cut_end_;
   return p_first_blank_ == npos && !(token_ && token_->blank) && !rest_blank;
 }
 
 void Knowledge::pass(std::size_t searches) {
+  ready();
   if (cut_end_ == 0) {
     token_ = followed_by(token_, whole_, searches);
     settled_ = whole_ == nullptr;

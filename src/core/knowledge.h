@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/knowledge_store.h"
@@ -32,6 +33,9 @@ namespace ilvea {
 class Knowledge final : public KnowledgeStore {
  public:
   Knowledge();
+  ~Knowledge() override;
+  Knowledge(const Knowledge&) = delete;
+  Knowledge& operator=(const Knowledge&) = delete;
 
   /// Takes over the file's bytes as the held text, without a copy per line.
   void load(std::string file_bytes) override;
@@ -44,7 +48,7 @@ class Knowledge final : public KnowledgeStore {
   Match search(std::string_view word, bool with_fragment) override;
   std::string carried() const override;
   void carry(std::string_view token) override;
-  bool settled() const override { return settled_; }
+  bool settled() const override;
   bool finds_nothing() const override;
   void pass(std::size_t searches) override;
 
@@ -55,11 +59,15 @@ class Knowledge final : public KnowledgeStore {
   using PiecePtr = std::shared_ptr<const Piece>;
 
  private:
+  /// Waits until the index of the latest load is built.
+  void ready() const;
+  void add_line_start(std::size_t start);
   void take_lines(std::size_t from);
-  void index_new_text(std::size_t from);
+  void index_new_text();
   Match said(std::size_t closing, bool with_fragment) const;
 
   std::shared_ptr<Held> held_;
+  mutable std::thread indexing_;  // builds the index of a large load
   // Where each held line starts in the held text: the low 32 bits, and the
   // first line of every further 4 GiB.
   std::vector<std::uint32_t> line_starts_;
@@ -70,6 +78,7 @@ class Knowledge final : public KnowledgeStore {
   std::size_t cut_end_ = 0;                        // one past the last comma or period; 0: none
   std::size_t p_first_blank_ = std::string::npos;  // the first blank of P
   std::size_t p_last_blank_ = std::string::npos;   // the last blank of P
+  std::size_t p_cuts_ = 0;                         // commas and periods in P
   std::size_t lead_cuts_ = 0;  // commas and periods in P before its first blank (all of P without)
   std::size_t tail_cuts_ = 0;  // commas and periods in P after its last blank
 

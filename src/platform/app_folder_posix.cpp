@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -91,17 +92,23 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     // end, or block: it holds no text.
     return Status::Ok();
   }
-  contents->reserve(static_cast<std::size_t>(info.st_size));
-  char buffer[1 << 16];
+  // Read straight into the text, in as few calls as the system allows, with
+  // room for what a run appends (room that is not touched takes no memory).
+  const std::size_t expected = static_cast<std::size_t>(info.st_size);
+  contents->reserve(expected + expected / 8 + (1 << 16));
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (contents->size() - got < (1 << 16)) contents->resize(std::max(got + (1 << 16), expected));
+    const ssize_t n = ::read(fd, contents->data() + got, contents->size() - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      contents->clear();
       return posix_error("impossibile leggere " + describe(file), errno);
     }
-    contents->append(buffer, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  contents->resize(got);
   return Status::Ok();
 }
 

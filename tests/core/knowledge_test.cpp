@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "case_name.h"
+#include "core/text.h"
 #include "reference_knowledge.h"
 
 namespace ilvea {
@@ -188,6 +190,55 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
       EXPECT_EQ(match.fragment, expected.fragment) << c.loaded << "|" << c.appended;
       EXPECT_EQ(appended.carried(), whole.carried()) << c.loaded << "|" << c.appended;
     }
+  }
+}
+
+// A large file is taken in shares side by side and indexed while the program
+// goes on: it must hold and answer exactly as the same bytes taken in one
+// append after the other, which one thread does in file order. The shares
+// meet anywhere: inside a CR LF, a token, a run of blanks or of cuts.
+TEST(SearchTest, LargeLoadAnswersLikeTheSameBytesAppended) {
+  const char* const pieces[] = {"gatto", "Cane", " ", " ", "  ", ",", ".", "\r\n",
+                                "\r",    "\n",   "x", "\xC8", ". ", " , "};
+  std::mt19937 random(11);
+  std::string file;
+  // Numbered words make most tokens distinct, so that each is looked up where
+  // it first closes.
+  for (int n = 0; file.size() < (std::size_t{5} << 20); ++n) {
+    file += pieces[random() % std::size(pieces)];
+    if (random() % 2 == 0) file += "w" + std::to_string(n);
+  }
+  Knowledge loaded;
+  loaded.load(file);
+  Knowledge appended;
+  for (std::size_t at = 0; at < file.size(); at += 1 << 16) {
+    appended.append(std::string_view(file).substr(at, 1 << 16));
+  }
+  ASSERT_EQ(loaded.linecount(), appended.linecount());
+  ASSERT_EQ(loaded.size(), appended.size());
+  std::string held;
+  for (std::size_t i = 0; i < loaded.linecount(); ++i) {
+    ASSERT_EQ(loaded.line(i), appended.line(i)) << i;
+    held += loaded.line(i);
+  }
+  // Every third token of the held text, as a search would compare it.
+  std::vector<std::string> words = {"", "gatto", "zzz"};
+  std::string token;
+  std::size_t tokens = 0;
+  for (const char c : held) {
+    if (c == ' ') {
+      if (++tokens % 3 == 0) words.push_back(token);
+      token.clear();
+    } else if (c != ',' && c != '.') {
+      token += to_lower_1252(c);
+    }
+  }
+  for (const std::string& word : words) {
+    const KnowledgeStore::Match got = loaded.search(word, true);
+    const KnowledgeStore::Match expected = appended.search(word, true);
+    ASSERT_EQ(got.found, expected.found) << word;
+    ASSERT_EQ(got.fragment, expected.fragment) << word;
+    ASSERT_EQ(loaded.carried(), appended.carried()) << word;
   }
 }
 

@@ -71,6 +71,17 @@ bool is_linking_verb(std::string_view w) {
   return false;
 }
 
+// The word that a search for `sw` looks for: lower-cased, with the substitutions.
+std::string keyword(std::string_view sw) {
+  std::string word = to_lower_1252(sw);
+  if (word == "stai") {
+    word = "sto";
+  } else if (word == "chi") {
+    word = "chi\xE8";
+  }
+  return word;
+}
+
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
@@ -393,6 +404,8 @@ void Engine::rebuke_short_line(std::string_view s) {
 
 // Splits at blanks and periods; a "?" marks a question and is dropped.
 void Engine::split_words(std::string_view line) {
+  probe_found_from_.clear();
+  probe_searched_from_.clear();
   state_.words.resize(1);
   std::string buffer;
   for (const char c : line) {
@@ -409,12 +422,17 @@ void Engine::split_words(std::string_view line) {
 }
 
 // The yes/no probe at word `p`: the rest of the line is searched silently.
+// Searched one by one until the carried token settles or nothing can be found,
+// and after that known at once, so that a line of many probes costs no more
+// than a line of as many words.
 void Engine::probe(std::size_t p) {
+  state_.mayspeak = false;
   for (std::size_t i = p; i <= state_.wordcount; ++i) {
-    if (word_at(i).size() > 3) {
-      state_.mayspeak = false;
-      search(word_at(i));
+    if (knowledge_->finds_nothing() || knowledge_->settled()) {
+      if (probe_finds_from(i)) state_.answered = true;
+      break;
     }
+    if (word_at(i).size() > 3) search(word_at(i));
   }
   state_.mayspeak = true;
   if (state_.answered) {
@@ -423,6 +441,32 @@ void Engine::probe(std::size_t p) {
     uscita(kNo);
     state_.answered = true;
   }
+}
+
+// Whether the silent searches of the words from position `i` on find one, for a
+// carried token that they leave as it is, or that moves without finding
+// anything; in that case it is moved as they would move it.
+bool Engine::probe_finds_from(std::size_t i) {
+  const std::size_t count = state_.wordcount;
+  if (probe_searched_from_.empty()) {
+    probe_searched_from_.assign(count + 2, 0);
+    for (std::size_t at = count; at >= 1; --at) {
+      probe_searched_from_[at] = probe_searched_from_[at + 1] + (word_at(at).size() > 3 ? 1 : 0);
+    }
+  }
+  if (knowledge_->finds_nothing()) {
+    knowledge_->pass(probe_searched_from_[i]);
+    return false;
+  }
+  if (probe_found_from_.empty()) {
+    probe_found_from_.assign(count + 2, 0);
+    for (std::size_t at = count; at >= 1; --at) {
+      probe_found_from_[at] =
+          probe_found_from_[at + 1] ||
+          (word_at(at).size() > 3 && knowledge_->search(keyword(word_at(at)), false).found);
+    }
+  }
+  return probe_found_from_[i] != 0;
 }
 
 // The fixed answers, keyed by the whole line with its added blank.
@@ -501,13 +545,7 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
 }
 
 void Engine::search(std::string_view sw) {
-  std::string word = to_lower_1252(sw);
-  if (word == "stai") {
-    word = "sto";
-  } else if (word == "chi") {
-    word = "chi\xE8";
-  }
-  const KnowledgeStore::Match match = knowledge_->search(word, state_.mayspeak);
+  const KnowledgeStore::Match match = knowledge_->search(keyword(sw), state_.mayspeak);
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {

@@ -124,6 +124,7 @@ class Engine {
   void rebuke_short_line(std::string_view s);
   void split_words(std::string_view line);
   void probe(std::size_t p);
+  bool probe_finds_from(std::size_t i);
   void answer_fixed(std::string_view line);
   void check_access_code(std::string_view s);
   void forget_secret(std::string* line);
@@ -138,6 +139,12 @@ class Engine {
 
   Env& env_;
   Ui& ui_;
+  // For the probes of the line under analysis, once every search leaves the
+  // carried token as it is: whether a search finds a word of the line at
+  // position i or later, and how many words from i on are searched. Empty
+  // until a probe needs them.
+  std::vector<char> probe_found_from_;
+  std::vector<std::size_t> probe_searched_from_;
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
   std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it

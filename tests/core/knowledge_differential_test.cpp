@@ -215,6 +215,43 @@ struct Twin {
   Engine reference{reference_env, reference_ui, std::make_unique<testing::ReferenceKnowledge>()};
 };
 
+// Questions with many yes/no probes, each of which searches the rest of the
+// line, over knowledge of every shape: the carried token settles, moves
+// without finding anything, or keeps changing.
+TEST(KnowledgeDifferentialTest, EnginesAgreeOnLinesOfManyProbes) {
+  const char* const files[] = {
+      "il gatto \xE8 nero . \r\nLuca ama il mare . \r\n",  // learned lines
+      "il gatto nero\r\nLuca ama il mare",                 // no period
+      "gattonero.Lucaamailmare.",                          // no blank
+      "Luca ama.il mare",                                  // blanks after the last period
+      "gattonero.Luca ama il mare",                        // blanks only after it
+      "",
+  };
+  const char* const lines[] = {
+      "conosci conosci gatto sei mare?",
+      "sei sei sei sei sei?",
+      "conosci mare luca conosci xyz?",
+      "dove sei Luca conosci il mare nero?",
+  };
+  for (const char* file : files) {
+    Twin twin(file);
+    std::string trail = ::testing::PrintToString(file);
+    for (int round = 0; round < 3; ++round) {
+      for (const char* line : lines) {
+        twin.fast.submit(line);
+        twin.reference.submit(line);
+        trail += std::string(" | ") + line;
+        twin.expect_same(trail);
+        // Doubling in every search, the reference's token would soon fill the memory.
+        if (twin.reference.knowledge().carried().size() > 4096) {
+          twin.fast.mutable_knowledge().carry("");
+          twin.reference.mutable_knowledge().carry("");
+        }
+      }
+    }
+  }
+}
+
 TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {
   Random random(7);
   for (int session = 0; session < 200; ++session) {

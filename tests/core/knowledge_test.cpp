@@ -198,8 +198,8 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
 // append after the other, which one thread does in file order. The shares
 // meet anywhere: inside a CR LF, a token, a run of blanks or of cuts.
 TEST(SearchTest, LargeLoadAnswersLikeTheSameBytesAppended) {
-  const char* const pieces[] = {"gatto", "Cane", " ", " ", "  ", ",", ".", "\r\n",
-                                "\r",    "\n",   "x", "\xC8", ". ", " , "};
+  const char* const pieces[] = {"gatto", "Cane", " ",  " ", "  ",   ",",  ".",
+                                "\r\n",  "\r",   "\n", "x", "\xC8", ". ", " , "};
   std::mt19937 random(11);
   std::string file;
   // Numbered words make most tokens distinct, so that each is looked up where

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kOlderScheme = "pbkdf2-sha256$";
 constexpr std::string_view kPbkdf2Scheme = "$pbkdf2-sha256$i=";
 constexpr std::string_view kArgon2Scheme = "$argon2id$v=19$m=";
-// PBKDF2 where Argon2id is missing: about 0.2 s a guess on one core here.
+// PBKDF2 where Argon2id is missing: about 0.3 s a guess on one core here.
 constexpr unsigned kIterations = 600'000;
 constexpr unsigned kMostIterations = 10'000'000;
 // Argon2id limits for a stored hash, so that a damaged file cannot make one

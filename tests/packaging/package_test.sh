@@ -116,9 +116,10 @@ data=$home/.local/share/ilvea
 [[ $(stat -c %a "$data") == 700 ]] || fail "$data is not private: $(stat -c %a "$data")"
 LC_ALL=C grep -q $'^il cielo \xe8 blu' "$data/replicante.txt" ||
   fail "the statement was not learned into $data/replicante.txt: $(od -c "$data/replicante.txt")"
-grep -q $'^>cielo?\r$' "$work/console.out" || fail "no echo of the question: $(cat "$work/console.out")"
-grep -A1 $'^>cielo?\r$' "$work/console.out" | grep -q $'^>il cielo \xc3\xa8 blu' ||
-  fail "the question was not answered: $(cat "$work/console.out")"
+transcript=$(tr -d '\r' <"$work/console.out")
+grep -qx '>cielo?' <<<"$transcript" || fail "no echo of the question: $transcript"
+grep -A1 -x '>cielo?' <<<"$transcript" | grep -q $'^>il cielo \xc3\xa8 blu' ||
+  fail "the question was not answered: $transcript"
 
 step "the window, started from its desktop entry, shows its icon and spells a reply with the installed letter sounds"
 printf '[voice]\ndevice = cap\n' >"$data/ilvea.ini"

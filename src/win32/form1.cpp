@@ -1,0 +1,329 @@
+#include "win32/form1.h"
+
+#include <windowsx.h>
+
+#include "core/engine.h"
+#include "core/messages.h"
+#include "win32/fonts.h"
+#include "win32/layout.h"
+#include "win32/resources.h"
+#include "win32/wide.h"
+#include "win32/win32_ui.h"
+
+namespace ilvea::win32 {
+namespace {
+
+constexpr wchar_t kClassName[] = L"IlveaForm1";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, close box only
+constexpr UINT_PTR kTimer1 = 1;
+constexpr int kToolbarButtons = 5;
+constexpr int kImages = 7;
+constexpr int kImageIds[kImages] = {IDI_EYE,   IDI_TICK,    IDI_FLOPPY,      IDI_WRENCH,
+                                    IDI_SMILE, IDI_NOENTRY, IDI_MINIPORTRAIT};
+
+// The caption's version number, written as the regional settings write numbers.
+std::wstring caption() {
+  wchar_t separator[8] = L".";
+  GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+  return widen(kCaptionPrefix) + L"0" + separator + L"2";
+}
+
+void add_entry(HMENU menu, int id, const wchar_t* caption, bool enabled = true) {
+  AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id), caption);
+}
+
+}  // namespace
+
+Form1::Form1(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
+  const UINT dpi = system_dpi();
+  build_menus();
+  create(kClassName, caption(), kStyle, window_frame(kForm1Place, kStyle, true, dpi), menu_bar_);
+}
+
+Form1::~Form1() {
+  if (image_list1_ != nullptr) ImageList_Destroy(image_list1_);
+}
+
+void Form1::build_menus() {
+  // Built before the window, so that its frame is measured with the menu bar.
+  HMENU bar = CreateMenu();
+  HMENU f1 = CreatePopupMenu();
+  add_entry(f1, kIdF2, L"Nuova chattata");
+  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x2
+  add_entry(f1, kIdF4, L"Salva in nuovo file LOG");
+  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x
+  add_entry(f1, kIdF5, L"Esci");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(f1), L"File");
+
+  HMENU e0 = CreatePopupMenu();
+  add_entry(e0, kIdE1, L"opzioni");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(e0), L"Ilvea");
+
+  bot_menu_ = CreatePopupMenu();
+  add_entry(bot_menu_, kIdM6, L"Attiva mIRC");
+  add_entry(bot_menu_, kIdM2, L"attiva mIRCBot");
+  HMENU m3 = CreatePopupMenu();
+  add_entry(m3, kIdMm1, L"saluta");
+  add_entry(m3, kIdMm2, L"offendi");
+  add_entry(m3, kIdMm3, L"/kick", false);
+  AppendMenuW(bot_menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(m3), L"comandi Bot");
+  add_entry(bot_menu_, kIdM4, L"disattiva Bot");
+  add_entry(bot_menu_, kIdM5, L"Disconnetti");
+  AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(bot_menu_), L"mIRCBot");
+
+  HMENU i1 = CreatePopupMenu();
+  add_entry(i1, kIdI2, L"Istruzioni");
+  AppendMenuW(i1, MF_SEPARATOR, 0, nullptr);  // i3
+  add_entry(i1, kIdI4, L"Versione");
+  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(i1), L"?");
+  menu_bar_ = bar;
+}
+
+bool Form1::on_create() {
+  const DWORD child = WS_VISIBLE;
+  // Created in the order of the Tab key: Text1, Text2, Command1, Command2.
+  build_toolbar();
+  // Line1 lies along the top edge, covered by the toolbar.
+  line1_ = make_control(hwnd(), kIdLine1, WC_STATICW, L"", child | SS_BLACKRECT);
+  image1_ = make_control(hwnd(), kIdImage1, WC_STATICW, L"", child | SS_OWNERDRAW);
+  text1_ =
+      make_control(hwnd(), kIdText1, WC_EDITW, L"",
+                   child | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY, WS_EX_CLIENTEDGE);
+  SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);
+  text2_ = make_control(hwnd(), kIdText2, WC_EDITW, L"", child | WS_TABSTOP | ES_AUTOHSCROLL,
+                        WS_EX_CLIENTEDGE);
+  command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, L"modalit\u00e0 assimila",
+                           child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
+  command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, L"parla",
+                           child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
+  status_bar1_ = make_control(hwnd(), kIdStatusBar1, STATUSCLASSNAMEW, L"",
+                              child | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER);
+  SetWindowPos(line1_, toolbar1_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowSubclass(text1_, text_proc, kIdText1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(text2_, text_proc, kIdText2, reinterpret_cast<DWORD_PTR>(this));
+  portrait_ = Bitmap(
+      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PORTRAIT),
+                                      IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+
+  lay_out(window_dpi(hwnd()));
+  SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
+  return true;
+}
+
+void Form1::build_toolbar() {
+  toolbar1_ = make_control(hwnd(), kIdToolbar1, TOOLBARCLASSNAMEW, L"",
+                           WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                               CCS_NOPARENTALIGN | CCS_NODIVIDER);
+  SendMessageW(toolbar1_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  // ImageList1's pictures 1 to 5; 6 (no entry) and 7 (portrait) are shown nowhere.
+  TBBUTTON buttons[kToolbarButtons + 1]{};
+  int next = 0;
+  for (int i = 0; i < kToolbarButtons; ++i) {
+    if (i == 2) {
+      buttons[next].fsStyle = BTNS_SEP;
+      ++next;
+    }
+    buttons[next].iBitmap = i;
+    buttons[next].idCommand = kIdButton1 + i;
+    buttons[next].fsState = TBSTATE_ENABLED;
+    buttons[next].fsStyle = BTNS_BUTTON;
+    ++next;
+  }
+  SendMessageW(toolbar1_, TB_ADDBUTTONSW, next, reinterpret_cast<LPARAM>(buttons));
+}
+
+void Form1::lay_out(UINT dpi) {
+  window_font_ = make_font(FontKind::kWindow, dpi);
+  text_font_ = make_font(FontKind::kText, dpi);
+  for (HWND control : {command1_, command2_, status_bar1_, toolbar1_}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_.get()), FALSE);
+  }
+  for (HWND control : {text1_, text2_}) {
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(text_font_.get()), FALSE);
+  }
+
+  // The toolbar's pictures at their size for this DPI, drawn from the icons.
+  const int image = MulDiv(kToolImagePixels, static_cast<int>(dpi), kBaseDpi);
+  const int button = MulDiv(kToolButtonPixels, static_cast<int>(dpi), kBaseDpi);
+  HIMAGELIST images = ImageList_Create(image, image, ILC_COLOR32 | ILC_MASK, kImages, 0);
+  for (const int id : kImageIds) {
+    Icon icon(static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_ICON, image, image, 0)));
+    ImageList_AddIcon(images, icon.get());
+  }
+  SendMessageW(toolbar1_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  if (image_list1_ != nullptr) ImageList_Destroy(image_list1_);
+  image_list1_ = images;
+  SendMessageW(toolbar1_, TB_SETBITMAPSIZE, 0, MAKELPARAM(image, image));
+  SendMessageW(toolbar1_, TB_SETBUTTONSIZE, 0, MAKELPARAM(button, button));
+
+  place_control(toolbar1_, kToolbar1, dpi);
+  place_control(line1_, Twips{kLine1.left, kLine1.top, kLine1.width, 0}, dpi);
+  SetWindowPos(line1_, nullptr, 0, 0, pixels(kLine1.width, dpi), 1,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  place_control(image1_, kImage1, dpi);
+  place_control(text1_, kText1, dpi);
+  place_control(command2_, kCommand2, dpi);
+  place_control(command1_, kCommand1, dpi);
+  place_control(text2_, kText2, dpi);
+  place_control(status_bar1_, kStatusBar1, dpi);
+  // Two panels of 1440 twips: "ilvea" and an empty one.
+  int edges[2] = {pixels(kStatusPanelTwips, dpi), pixels(2 * kStatusPanelTwips, dpi)};
+  SendMessageW(status_bar1_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  SendMessageW(status_bar1_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"ilvea"));
+  fit_client(hwnd(), kForm1Place, dpi);
+  InvalidateRect(hwnd(), nullptr, TRUE);
+}
+
+void Form1::show() {
+  ShowWindow(hwnd(), SW_SHOW);
+  UpdateWindow(hwnd());
+  SetFocus(text1_);
+}
+
+void Form1::append_transcript(std::string_view text) {
+  const int end = GetWindowTextLengthW(text1_);
+  SendMessageW(text1_, EM_SETSEL, end, end);
+  SendMessageW(text1_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+}
+
+void Form1::clear_transcript() { SetWindowTextW(text1_, L""); }
+
+void Form1::enable_bot_menu() {
+  EnableMenuItem(menu_bar_, kBotMenuPosition, MF_BYPOSITION | MF_ENABLED);
+  DrawMenuBar(hwnd());
+}
+
+void Form1::submit() {
+  // The line leaves the input box at once, so what the user types next while
+  // Ilvea is still answering stays there; the engine answers the lines in turn.
+  const std::string line = narrow(window_text(text2_));
+  SetWindowTextW(text2_, L"");
+  engine_.submit(line);
+}
+
+void Form1::new_chat() {
+  engine_.new_chat();
+  SetWindowTextW(text2_, L"");
+}
+
+void Form1::on_command(int id, int code, HWND control) {
+  if (control != nullptr && code != BN_CLICKED) return;  // only clicks of the buttons
+  if (id >= kIdButton1 && id < kIdButton1 + kToolbarButtons) {
+    new_chat();  // whichever button it is
+    return;
+  }
+  switch (id) {
+    case kIdCommand2:
+      engine_.toggle_voice();
+      break;
+    case kIdCommand1:
+      engine_.toggle_assimilation();
+      break;
+    case kIdF2:
+      new_chat();
+      break;
+    case kIdF4:
+      engine_.save_log();
+      break;
+    case kIdF5:
+      engine_.quit();
+      break;
+    case kIdE1:
+    case kIdI2:
+      ui_.show_options();
+      break;
+    case kIdI4:
+      ui_.show_message(version_message());
+      break;
+    case kIdM6:
+      engine_.bot_mirc_notice();
+      break;
+    case kIdM2:
+      engine_.bot_on();
+      break;
+    case kIdMm1:
+      engine_.bot_greet();
+      break;
+    case kIdMm2:
+      engine_.bot_insult();
+      break;
+    case kIdM4:
+      engine_.bot_off();
+      break;
+    case kIdM5:
+      engine_.bot_disconnect();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT Form1::on_notify(NMHDR* header) {
+  // The first toolbar button's text is its tool tip; the others carry none.
+  if (header->code == TTN_GETDISPINFOW && header->idFrom == kIdButton1) {
+    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = const_cast<wchar_t*>(L"Nuova chattata");
+  }
+  return 0;
+}
+
+void Form1::on_timer(UINT_PTR id) {
+  if (id == kTimer1) engine_.tick();
+}
+
+void Form1::on_close() {
+  // Closing the chat window ends the program, as "Esci" does.
+  if (!engine_.ended()) engine_.quit();
+  ui_.end_program();
+}
+
+void Form1::on_dpi_changed(UINT dpi) { lay_out(dpi); }
+
+bool Form1::on_draw_item(DRAWITEMSTRUCT* item) {
+  if (item->CtlID != kIdImage1) return false;
+  // The portrait, stretched to fill the box.
+  BITMAP size{};
+  GetObjectW(portrait_.get(), sizeof size, &size);
+  HDC source = CreateCompatibleDC(item->hDC);
+  HGDIOBJ old = SelectObject(source, portrait_.get());
+  SetStretchBltMode(item->hDC, HALFTONE);
+  SetBrushOrgEx(item->hDC, 0, 0, nullptr);
+  StretchBlt(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right - item->rcItem.left,
+             item->rcItem.bottom - item->rcItem.top, source, 0, 0, size.bmWidth, size.bmHeight,
+             SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+  return true;
+}
+
+HBRUSH Form1::on_control_color(HDC dc, HWND control) {
+  if (control != text1_) return nullptr;
+  // The locked transcript looks like any text box, not like a disabled one.
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  return GetSysColorBrush(COLOR_WINDOW);
+}
+
+LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                  UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Form1*>(data);
+  if (message == WM_GETDLGCODE) {
+    LRESULT code = DefSubclassProc(window, message, wparam, lparam);
+    const auto* key = reinterpret_cast<const MSG*>(lparam);
+    if (id == kIdText2 && key != nullptr && key->message == WM_KEYDOWN &&
+        key->wParam == VK_RETURN) {
+      code |= DLGC_WANTMESSAGE;  // Enter is the input line's, not the window's
+    }
+    // The transcript lets Tab move on and keeps its selection when it gets the focus.
+    if (id == kIdText1) code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
+    return code;
+  }
+  if (id == kIdText2 && message == WM_CHAR && wparam == VK_RETURN) {
+    self->submit();
+    return 0;
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, text_proc, id);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+}  // namespace ilvea::win32

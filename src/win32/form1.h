@@ -1,0 +1,73 @@
+// Form1: the chat window, with its transcript Text1, input line Text2, the
+// buttons "parla" (Command2) and "modalità assimila" (Command1), Toolbar1,
+// Image1, StatusBar1, the menu bar and the idle timer Timer1.
+#pragma once
+
+#include <windows.h>
+// windows.h first: commctrl.h needs its types.
+#include <commctrl.h>
+
+#include <string_view>
+
+#include "win32/wnd.h"
+
+namespace ilvea {
+class Engine;
+}
+
+namespace ilvea::win32 {
+
+class Win32Ui;
+
+class Form1 : public Wnd {
+ public:
+  /// Builds the window hidden and starts Timer1; `engine` and `ui` must outlive it.
+  Form1(Engine& engine, Win32Ui& ui);
+  ~Form1() override;
+
+  /// Shows the window with the focus in Text1.
+  void show();
+  /// Appends typed text (Windows-1252) to the transcript.
+  void append_transcript(std::string_view text);
+  /// Empties Text1.
+  void clear_transcript();
+  /// Makes the bot menu usable; "/kick" stays disabled.
+  void enable_bot_menu();
+
+ private:
+  bool on_create() override;
+  void on_command(int id, int code, HWND control) override;
+  LRESULT on_notify(NMHDR* header) override;
+  void on_timer(UINT_PTR id) override;
+  void on_close() override;
+  void on_dpi_changed(UINT dpi) override;
+  bool on_draw_item(DRAWITEMSTRUCT* item) override;
+  HBRUSH on_control_color(HDC dc, HWND control) override;
+
+  void build_menus();
+  void build_toolbar();
+  void lay_out(UINT dpi);
+  void submit();
+  void new_chat();
+  static LRESULT CALLBACK text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR id, DWORD_PTR data);
+
+  Engine& engine_;
+  Win32Ui& ui_;
+  HWND toolbar1_ = nullptr;
+  HWND line1_ = nullptr;
+  HWND image1_ = nullptr;
+  HWND text1_ = nullptr;
+  HWND text2_ = nullptr;
+  HWND command1_ = nullptr;
+  HWND command2_ = nullptr;
+  HWND status_bar1_ = nullptr;
+  HMENU menu_bar_ = nullptr;
+  HMENU bot_menu_ = nullptr;
+  HIMAGELIST image_list1_ = nullptr;
+  Font window_font_;
+  Font text_font_;
+  Bitmap portrait_;
+};
+
+}  // namespace ilvea::win32

@@ -1,0 +1,16 @@
+// The one place where text changes form: Windows-1252 inside the program,
+// UTF-16 at the controls and the wide Windows API.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ilvea::win32 {
+
+/// Windows-1252 bytes as UTF-16.
+std::wstring widen(std::string_view text);
+/// UTF-16 as Windows-1252; a character that code page lacks becomes its
+/// nearest plain letter or nothing, as the engine's conversion decides.
+std::string narrow(std::wstring_view text);
+
+}  // namespace ilvea::win32

@@ -1,0 +1,82 @@
+#include "win32/win32_ui.h"
+
+#include "win32/wide.h"
+
+namespace ilvea::win32 {
+namespace {
+
+void show_box(HWND owner, std::string_view text, UINT icon) {
+  MessageBoxW(owner, widen(text).c_str(), kAppTitle, MB_OK | MB_APPLMODAL | icon);
+}
+
+}  // namespace
+
+void show_error(HWND owner, std::string_view text) { show_box(owner, text, MB_ICONWARNING); }
+
+Win32Ui::~Win32Ui() = default;
+
+Form2& Win32Ui::options() {
+  // Its close box discards it: the next need makes a new one.
+  if (!options_ || options_->discarded()) options_ = std::make_unique<Form2>();
+  return *options_;
+}
+
+void Win32Ui::show_options() { options().show(); }
+
+void Win32Ui::transcript_appended(std::string_view text) {
+  if (window_ != nullptr) window_->append_transcript(text);
+}
+
+void Win32Ui::transcript_cleared() {
+  if (window_ != nullptr) window_->clear_transcript();
+}
+
+void Win32Ui::yield() {
+  // The engine queues whatever reaches it meanwhile, so every waiting message
+  // can run here: the window repaints, typing and the menus keep working.
+  run_waiting_messages();
+}
+
+bool Win32Ui::bot_mode() { return options().bot_mode(); }
+
+void Win32Ui::set_bot_mode(bool on) { options().set_bot_mode(on); }
+
+void Win32Ui::show_relayed(std::string_view text) { options().set_outgoing_text(text); }
+
+Status Win32Ui::relay(std::string_view text, RelayKind kind) {
+  show_relayed(text);
+  return AppHost::relay(text, kind);
+}
+
+void Win32Ui::enable_bot_menu() {
+  if (window_ != nullptr) window_->enable_bot_menu();
+}
+
+std::string Win32Ui::format_time(const TimeOfDay& time) {
+  SYSTEMTIME when{};
+  when.wHour = static_cast<WORD>(time.hour);
+  when.wMinute = static_cast<WORD>(time.minute);
+  when.wSecond = static_cast<WORD>(time.second);
+  wchar_t text[64] = L"";
+  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &when, nullptr, text, 64);
+  return narrow(text);
+}
+
+void Win32Ui::show_message(std::string_view text) {
+  show_box(window_ != nullptr ? window_->hwnd() : nullptr, text, 0);
+}
+
+void Win32Ui::report_error(std::string_view text) {
+  show_error(window_ != nullptr ? window_->hwnd() : nullptr, text);
+}
+
+void Win32Ui::end_program() {
+  if (ended_) return;
+  ended_ = true;
+  // Both windows go at once; the message loop ends with the quit message.
+  options_.reset();
+  if (window_ != nullptr) DestroyWindow(window_->hwnd());
+  PostQuitMessage(0);
+}
+
+}  // namespace ilvea::win32

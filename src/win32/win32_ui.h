@@ -1,0 +1,53 @@
+// The Win32 front end's side of the engine: the transcript goes into Form1's
+// Text1, a yield runs the waiting window messages, bot mode and the outgoing
+// text live in the options window Form2, created hidden when first needed.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/app_host.h"
+#include "win32/form1.h"
+#include "win32/form2.h"
+
+namespace ilvea::win32 {
+
+/// The application's title on every message box.
+inline constexpr wchar_t kAppTitle[] = L"Ilvea";
+
+class Win32Ui : public AppHost {
+ public:
+  using AppHost::AppHost;
+  ~Win32Ui() override;
+
+  /// The chat window; set once, before the engine starts.
+  void set_window(Form1* window) { window_ = window; }
+  /// Shows the options window, creating it when it does not exist.
+  void show_options();
+
+  void transcript_appended(std::string_view text) override;
+  void transcript_cleared() override;
+  void yield() override;
+  bool bot_mode() override;
+  void set_bot_mode(bool on) override;
+  void show_relayed(std::string_view text);
+  Status relay(std::string_view text, RelayKind kind) override;
+  void enable_bot_menu() override;
+  std::string format_time(const TimeOfDay& time) override;
+  void show_message(std::string_view text) override;
+  void report_error(std::string_view text) override;
+  void end_program() override;
+
+ private:
+  /// The options window, created hidden when it does not exist.
+  Form2& options();
+
+  Form1* window_ = nullptr;
+  std::unique_ptr<Form2> options_;
+  bool ended_ = false;
+};
+
+/// Shows a failure (what failed and where) over `owner`; returns when dismissed.
+void show_error(HWND owner, std::string_view text);
+
+}  // namespace ilvea::win32

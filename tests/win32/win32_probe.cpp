@@ -12,11 +12,11 @@
 //   win32_probe options           "shown", "hidden" or "none"
 //   win32_probe message           the text of the open message box
 //   win32_probe popup             "open" while a menu is open, else "closed"
+//   win32_probe quit              closes the chat window as its close box does
 //   win32_probe close FORM        where FORM's close box is ("Form1" or "Form2")
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
-
 #include <fcntl.h>
 #include <io.h>
 
@@ -127,8 +127,8 @@ int wmain(int argc, wchar_t** argv) {
     // WM_GETTEXT itself: GetWindowText does not ask another process's control.
     std::wstring text(static_cast<std::size_t>(SendMessageW(found, WM_GETTEXTLENGTH, 0, 0)) + 1,
                       L'\0');
-    text.resize(static_cast<std::size_t>(SendMessageW(
-        found, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(static_cast<std::size_t>(
+        SendMessageW(found, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     print_utf8(text);
     return 0;
   }
@@ -149,10 +149,14 @@ int wmain(int argc, wchar_t** argv) {
     if (box == nullptr) return 1;
     HWND text = GetDlgItem(box, 0xFFFF);
     std::wstring shown(512, L'\0');
-    shown.resize(static_cast<std::size_t>(SendMessageW(
-        text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(shown.data()))));
+    shown.resize(static_cast<std::size_t>(
+        SendMessageW(text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(shown.data()))));
     print_utf8(shown);
     return 0;
+  }
+  if (command == L"quit") {
+    // Closes the chat window as its close box does.
+    return PostMessageW(form(L"Form1"), WM_CLOSE, 0, 0) ? 0 : 1;
   }
   if (command == L"popup") {
     // Whether a menu is open: its window has the class of menus.

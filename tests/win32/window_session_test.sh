@@ -112,9 +112,18 @@ choose() {
   xdotool key Return
   sleep 0.4
 }
+# Types a line into the input line and presses Enter. xdotool now and then
+# loses a key on its way through the X server; a line that did not arrive
+# whole is wiped and typed again before Enter.
 say() {
   click 102
-  xdotool type --delay 20 -- "$1"
+  for attempt in 1 2 3; do
+    xdotool type --delay 20 -- "$1"
+    [[ $(probe text 102) == "$1" ]] && break
+    echo "typed again: '$1' arrived as '$(probe text 102)'" >&2
+    xdotool key --repeat 80 BackSpace
+    ((attempt < 3)) || fail "'$1' could not be typed"
+  done
   xdotool key Return
 }
 start() {

@@ -22,6 +22,9 @@ constexpr wchar_t kTopic[] = L"COMMAND";
 constexpr wchar_t kWindowClass[] = L"IlveaDdeClient";
 constexpr UINT kInitiateWaitMs = 2000;  // for each window that the broadcast reaches
 constexpr DWORD kAckWaitMs = 5000;
+constexpr DWORD kWakeMs = 50;    // how often a wait looks whether the server is still there
+constexpr int kBusyRetries = 3;  // a busy server is asked again this many times
+constexpr DWORD kBusyPauseMs = 100;
 
 // mIRC says a line that follows "/say " and runs any other line that begins with "/".
 std::string mirc_text(std::string_view text, RelayKind kind) {
@@ -100,6 +103,7 @@ class DdeLink : public IrcLink {
       if (item != 0) GlobalDeleteAtom(static_cast<ATOM>(item));
       acked_ = true;
       accepted_ = (status & 0x8000) != 0;  // fAck
+      busy_ = (status & 0x4000) != 0;      // fBusy
     } else if (message == WM_DDE_TERMINATE && sender == server_) {
       // The server ends the conversation, or answers our own end of it.
       if (!closing_) PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
@@ -111,7 +115,8 @@ class DdeLink : public IrcLink {
     }
   }
 
-  // Runs this window's messages until `done` holds or `limit_ms` pass.
+  // Runs this window's messages until `done` holds or `limit_ms` pass; wakes
+  // now and then, so that `done` also sees what sends no message (a window gone).
   template <typename Done>
   bool wait_for(Done done, DWORD limit_ms) {
     const ULONGLONG deadline = GetTickCount64() + limit_ms;
@@ -121,9 +126,16 @@ class DdeLink : public IrcLink {
       if (done()) return true;
       const ULONGLONG now = GetTickCount64();
       if (now >= deadline) return false;
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now),
+      const DWORD left = static_cast<DWORD>(deadline - now);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, left < kWakeMs ? left : kWakeMs,
                                 QS_POSTMESSAGE | QS_SENDMESSAGE);
     }
+  }
+
+  // The server's window has gone without ending the conversation (it crashed or quit).
+  bool server_gone() {
+    if (server_ != nullptr && !IsWindow(server_)) server_ = nullptr;
+    return server_ == nullptr;
   }
 
   Status initiate() {
@@ -162,30 +174,58 @@ class DdeLink : public IrcLink {
     std::memcpy(poke->Value, text.c_str(), text.size() + 1);
     GlobalUnlock(data);
 
+    for (int attempt = 0;; ++attempt) {
+      Status status = post_poke(data);
+      if (status.ok() || !busy_) return status;
+      // A busy server leaves the data with us: it is offered again after a pause.
+      if (attempt == kBusyRetries) {
+        GlobalFree(data);
+        return status;
+      }
+      wait_for([this] { return server_gone(); }, kBusyPauseMs);
+      if (server_ == nullptr) {
+        GlobalFree(data);
+        return closed_conversation();
+      }
+    }
+  }
+
+  static Status closed_conversation() {
+    return unreachable(
+        "mIRC ha chiuso la conversazione DDE (il client non \xE8 pi\xF9 in "
+        "esecuzione?)");
+  }
+
+  // Posts one poke of `data` and waits for its acknowledgement. When the
+  // server was busy the data is still ours; after any other failure it has
+  // been freed or is the server's.
+  Status post_poke(HGLOBAL data) {
     acked_ = false;
     accepted_ = false;
+    busy_ = false;
     const LPARAM lparam = PackDDElParam(WM_DDE_POKE, reinterpret_cast<UINT_PTR>(data), 0);
     if (!PostMessageW(server_, WM_DDE_POKE, reinterpret_cast<WPARAM>(window_), lparam)) {
       FreeDDElParam(WM_DDE_POKE, lparam);
       GlobalFree(data);
       server_ = nullptr;
-      return unreachable(
-          "mIRC (DDE) ha chiuso la conversazione: il client non \xE8 pi\xF9 in esecuzione?\n"
-          "Avvia mIRC e attiva di nuovo il bot.");
+      return closed_conversation();
     }
-    if (!wait_for([this] { return acked_ || server_ == nullptr; }, kAckWaitMs)) {
+    if (!wait_for([this] { return acked_ || server_gone(); }, kAckWaitMs)) {
       // The data may still be in the server's hands: it is not freed here.
       PostMessageW(server_, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(window_), 0);
       server_ = nullptr;
-      return unreachable("mIRC (DDE) non ha risposto entro " + std::to_string(kAckWaitMs / 1000) +
-                         " secondi.\nControlla che mIRC risponda e attiva di nuovo il bot.");
+      return unreachable("mIRC non ha risposto al DDE entro " + std::to_string(kAckWaitMs / 1000) +
+                         " secondi");
     }
     if (!acked_) {
-      return unreachable("mIRC (DDE) ha chiuso la conversazione senza prendere il testo.");
+      // The server went (its window is gone, or it ended the conversation)
+      // without taking the text; whatever it held of it went with it.
+      return closed_conversation();
     }
     if (!accepted_) {
+      if (busy_) return unreachable("mIRC \xE8 occupato e non ha preso il testo inviato per DDE");
       GlobalFree(data);  // refused data stays the client's
-      return unreachable("mIRC (DDE) ha rifiutato il testo.");
+      return unreachable("mIRC ha rifiutato il testo inviato per DDE");
     }
     return Status::Ok();
   }
@@ -196,6 +236,7 @@ class DdeLink : public IrcLink {
   bool closing_ = false;  // this end has sent WM_DDE_TERMINATE
   bool acked_ = false;
   bool accepted_ = false;
+  bool busy_ = false;  // the last acknowledgement said the server was busy
 };
 
 }  // namespace

@@ -234,7 +234,7 @@ void Form1::on_command(int id, int code, HWND control) {
       ui_.show_options();
       break;
     case kIdI4:
-      ui_.show_message(version_message());
+      ui_.show_message(version_message());  // nothing is said or relayed
       break;
     case kIdM6:
       engine_.bot_mirc_notice();

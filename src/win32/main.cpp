@@ -1,37 +1,57 @@
 // ilvea: Ilvea in her chat window, on the Win32 API.
 #include <windows.h>
-// windows.h first: the others need its types.
+// windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/engine.h"
-#include "platform/access_code.h"
-#include "platform/app_folder.h"
-#include "platform/irc_link.h"
-#include "platform/settings.h"
-#include "platform/voice.h"
 #include "win32/form1.h"
 #include "win32/wide.h"
 #include "win32/win32_ui.h"
 
 namespace {
 
-std::optional<ilvea::TimeOfDay> parse_clock(const std::wstring& text) {
-  int hour = 0, minute = 0, second = 0;
-  wchar_t end = 0;
-  if (text.size() != 8 ||
-      std::swscanf(text.c_str(), L"%2d:%2d:%2d%lc", &hour, &minute, &second, &end) != 3 ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59) {
-    return std::nullopt;
+constexpr ilvea::Program kProgram = {"ilvea", "Ilvea, la finestra della chat."};
+
+// What the start-up says. A window program started from the desktop has no
+// terminal: help and usage go to the standard streams when they lead somewhere
+// (a redirection), else into a message box; a failure always shows one.
+class WindowStartupOutput : public ilvea::StartupOutput {
+ public:
+  void print(std::string_view text) override { tell(STD_OUTPUT_HANDLE, text, false); }
+  void usage_error(std::string_view text) override { tell(STD_ERROR_HANDLE, text, true); }
+  void fail(std::string_view text) override {
+    write(STD_ERROR_HANDLE, std::string("ilvea: ").append(text) + "\n");
+    ilvea::win32::show_error(nullptr, ilvea::win32::from_utf8(text));
   }
-  return ilvea::TimeOfDay{hour, minute, second};
-}
+  // Notices wait for the window, to be shown over it.
+  void notice(std::string_view text) override { notices.push_back(ilvea::win32::from_utf8(text)); }
+
+  std::vector<std::wstring> notices;
+
+ private:
+  static bool write(DWORD stream, std::string_view text) {
+    HANDLE handle = GetStdHandle(stream);
+    DWORD written = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+  }
+  static void tell(DWORD stream, std::string_view text, bool error) {
+    if (write(stream, text)) return;
+    const std::wstring shown = ilvea::win32::from_utf8(text);
+    if (error) {
+      ilvea::win32::show_error(nullptr, shown);
+    } else {
+      ilvea::win32::show_plain_message(nullptr, shown);
+    }
+  }
+};
 
 int run_message_loop() {
   MSG message;
@@ -47,42 +67,27 @@ int run_message_loop() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  WindowStartupOutput output;
+  ilvea::CommandLine options;
+  // The arguments come from the wide command line, whatever the code page.
+  if (auto exit = ilvea::read_command_line(kProgram, 0, nullptr, output, &options)) return *exit;
+
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES |
                                                      ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
+  ilvea::Application application;
+  if (auto exit = ilvea::open(options, output, &application)) return *exit;
 
-  int argc = 0;
-  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  std::filesystem::path folder = ilvea::program_folder();
-  std::optional<ilvea::TimeOfDay> clock;
-  for (int i = 1; i < argc; ++i) {
-    const std::wstring argument = argv[i];
-    if (argument == L"--dir" && i + 1 < argc) {
-      folder = argv[++i];
-    } else if (argument == L"--clock" && i + 1 < argc && (clock = parse_clock(argv[++i]))) {
-    } else {
-      ilvea::win32::show_error(nullptr, "uso: ilvea [--dir CARTELLA] [--clock HH:MM:SS]");
-      return 2;
-    }
-  }
-  LocalFree(argv);
-
-  ilvea::Settings settings;
-  const ilvea::Status loaded = ilvea::Settings::load(ilvea::Settings::file_in(folder), &settings);
-  if (!loaded.ok()) ilvea::win32::show_error(nullptr, loaded.message());
-
-  ilvea::win32::Win32Ui ui(ilvea::AppFolder(folder), ilvea::AccessCode::from_folder(folder),
-                           ilvea::make_voice(folder, settings), ilvea::make_irc_link(settings),
-                           clock);
-  ilvea::Engine engine(ui);
+  ilvea::win32::Win32Ui ui;
+  ilvea::Engine engine(*application.env, ui);
   ilvea::win32::Form1 window(engine, ui);
   ui.set_window(&window);
-  const ilvea::Status started = engine.start_up(folder.string());
-  if (!started.ok()) {
-    ilvea::win32::show_error(nullptr, "Ilvea non pu\xF2 partire: " + started.message() +
-                                          ". Il file deve esistere (anche vuoto).");
-    return 1;
-  }
+  // The window shows first; the start-up sequence then types its lines into it
+  // and loads the knowledge, while what the user does meanwhile waits its turn.
   window.show();
+  for (const std::wstring& notice : output.notices) {
+    ilvea::win32::show_plain_message(window.hwnd(), notice);
+  }
+  if (auto exit = ilvea::start_chat(engine, application, output)) return *exit;
   return run_message_loop();
 }

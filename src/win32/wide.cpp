@@ -9,7 +9,7 @@ namespace {
 
 // The engine's own conversion to and from UTF-8 decides what becomes of a
 // character Windows-1252 lacks, as in every front end; this adds UTF-16.
-std::wstring utf8_to_utf16(const std::string& text) {
+std::wstring utf8_to_utf16(std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
   const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
@@ -29,6 +29,8 @@ std::string utf16_to_utf8(std::wstring_view text) {
 }
 
 }  // namespace
+
+std::wstring from_utf8(std::string_view text) { return utf8_to_utf16(text); }
 
 std::wstring widen(std::string_view text) { return utf8_to_utf16(cp1252_to_utf8(text)); }
 

@@ -7,6 +7,8 @@
 
 namespace ilvea::win32 {
 
+/// UTF-8 (the start-up's texts) as UTF-16.
+std::wstring from_utf8(std::string_view text);
 /// Windows-1252 bytes as UTF-16.
 std::wstring widen(std::string_view text);
 /// UTF-16 as Windows-1252; a character that code page lacks becomes its

@@ -5,13 +5,17 @@
 namespace ilvea::win32 {
 namespace {
 
-void show_box(HWND owner, std::string_view text, UINT icon) {
-  MessageBoxW(owner, widen(text).c_str(), kAppTitle, MB_OK | MB_APPLMODAL | icon);
+void show_box(HWND owner, const std::wstring& text, UINT icon) {
+  MessageBoxW(owner, text.c_str(), kAppTitle, MB_OK | MB_APPLMODAL | icon);
 }
 
 }  // namespace
 
-void show_error(HWND owner, std::string_view text) { show_box(owner, text, MB_ICONWARNING); }
+void show_plain_message(HWND owner, const std::wstring& text) { show_box(owner, text, 0); }
+
+void show_error(HWND owner, const std::wstring& text) { show_box(owner, text, MB_ICONWARNING); }
+
+Win32Ui::Win32Ui() = default;
 
 Win32Ui::~Win32Ui() = default;
 
@@ -43,31 +47,16 @@ void Win32Ui::set_bot_mode(bool on) { options().set_bot_mode(on); }
 
 void Win32Ui::show_relayed(std::string_view text) { options().set_outgoing_text(text); }
 
-Status Win32Ui::relay(std::string_view text, RelayKind kind) {
-  show_relayed(text);
-  return AppHost::relay(text, kind);
-}
-
 void Win32Ui::enable_bot_menu() {
   if (window_ != nullptr) window_->enable_bot_menu();
 }
 
-std::string Win32Ui::format_time(const TimeOfDay& time) {
-  SYSTEMTIME when{};
-  when.wHour = static_cast<WORD>(time.hour);
-  when.wMinute = static_cast<WORD>(time.minute);
-  when.wSecond = static_cast<WORD>(time.second);
-  wchar_t text[64] = L"";
-  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &when, nullptr, text, 64);
-  return narrow(text);
-}
-
 void Win32Ui::show_message(std::string_view text) {
-  show_box(window_ != nullptr ? window_->hwnd() : nullptr, text, 0);
+  show_plain_message(window_ != nullptr ? window_->hwnd() : nullptr, widen(text));
 }
 
 void Win32Ui::report_error(std::string_view text) {
-  show_error(window_ != nullptr ? window_->hwnd() : nullptr, text);
+  show_error(window_ != nullptr ? window_->hwnd() : nullptr, widen(text));
 }
 
 void Win32Ui::end_program() {

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
-#include "platform/app_host.h"
+#include "core/ui.h"
 #include "win32/form1.h"
 #include "win32/form2.h"
 
@@ -15,9 +16,9 @@ namespace ilvea::win32 {
 /// The application's title on every message box.
 inline constexpr wchar_t kAppTitle[] = L"Ilvea";
 
-class Win32Ui : public AppHost {
+class Win32Ui : public Ui {
  public:
-  using AppHost::AppHost;
+  Win32Ui();
   ~Win32Ui() override;
 
   /// The chat window; set once, before the engine starts.
@@ -30,10 +31,8 @@ class Win32Ui : public AppHost {
   void yield() override;
   bool bot_mode() override;
   void set_bot_mode(bool on) override;
-  void show_relayed(std::string_view text);
-  Status relay(std::string_view text, RelayKind kind) override;
+  void show_relayed(std::string_view text) override;
   void enable_bot_menu() override;
-  std::string format_time(const TimeOfDay& time) override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override;
@@ -47,7 +46,10 @@ class Win32Ui : public AppHost {
   bool ended_ = false;
 };
 
+/// Shows the platform's plain message box (no icon, one OK, the application's
+/// title) over `owner`, modal; returns when it is dismissed.
+void show_plain_message(HWND owner, const std::wstring& text);
 /// Shows a failure (what failed and where) over `owner`; returns when dismissed.
-void show_error(HWND owner, std::string_view text);
+void show_error(HWND owner, const std::wstring& text);
 
 }  // namespace ilvea::win32

@@ -60,10 +60,11 @@ grep -q "La modalit.* mIRC Bot .* stata disattivata" "$work/alone.err" || fail "
 [[ $(grep -c "raggiungibile" "$work/alone.err") == 1 ]] || fail "more than one relay tried"
 grep -q "Modalit.* mIRC Bot non attivata" "$work/alone.out" || fail "saluta went on relaying"
 
-# Starts the server, recording into $work/$1.
+# Starts the server, recording into $work/$1, in the mode $2 if given.
 start_server() {
   rm -f "$work/ready"
-  wine "$server" "$work/$1" "$work/ready" 120 >"$work/$1-server.out" 2>"$work/$1-server.err" &
+  wine "$server" "$work/$1" "$work/ready" 120 ${2:+"$2"} >"$work/$1-server.out" \
+    2>"$work/$1-server.err" &
   server_pid=$!
   for _ in $(seq 300); do [[ -f $work/ready ]] && break; sleep 0.1; done
   [[ -f $work/ready ]] || fail "the DDE test server did not start"
@@ -95,3 +96,32 @@ console_pid=
 grep -q "Il client IRC non .* raggiungibile" "$work/quit.err" || fail "no failure after the quit"
 grep -q "Modalit.* mIRC Bot non attivata" "$work/quit.out" || fail "bot mode stayed on"
 echo "ok: a server that quits gives a plain failure"
+
+# A busy server is asked again: twice busy, then the text is taken; busy
+# beyond the retries, the relay fails plainly. A server whose window vanishes
+# during a poke is given up at once, not after the acknowledgement's time limit.
+unlock() {
+  timeout 60 wine "$console" --dir "$work/app" --clock 10:00:00 \
+    >"$work/$1.out" 2>"$work/$1.err" <<'INPUT'
+52907418
+/bot attiva
+INPUT
+}
+while IFS=';' read -r mode pokes message; do
+  name=${mode/:/-}
+  start_server "$name" "$mode"
+  unlock "$name" || fail "ilvea-console.exe failed with a $mode server"
+  [[ $(tr '\n' ' ' <"$work/$name") == "$pokes" ]] || fail "$mode: the server saw $(cat "$work/$name")"
+  if [[ -n $message ]]; then
+    grep -q "$message" "$work/$name.err" || fail "$mode: no message \"$message\""
+  else
+    [[ ! -s $work/$name.err ]] || fail "$mode: the relay failed"
+  fi
+  ! grep -q "entro 5 secondi" "$work/$name.err" || fail "$mode: the relay waited for its time limit"
+  if [[ $mode == vanish ]]; then wait "$server_pid" 2>/dev/null || true; server_pid=; else stop_server "$name"; fi
+done <<'TABLE'
+busy:2;busy busy 1||Ilvea mIRC Bot Attivato ;
+busy:9;busy busy busy busy ;mIRC .* occupato
+vanish;;mIRC ha chiuso la conversazione DDE
+TABLE
+echo "ok: a busy server is asked again, a vanished one given up at once"

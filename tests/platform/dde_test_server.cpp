@@ -2,9 +2,11 @@
 // topic "COMMAND" and records every poke, one line each, as
 // "<clipboard format>|<item name>|<data without its NUL>".
 //
-//   dde_test_server RECORD READY SECONDS
+//   dde_test_server RECORD READY SECONDS [busy:N | vanish]
 // Creates the file READY once the service is registered, and ends when a file
-// RECORD.stop appears or after SECONDS.
+// RECORD.stop appears or after SECONDS. With busy:N it answers the first N
+// pokes that it is busy (recording each as "busy"); with vanish it ends at the
+// first poke without answering it, as a client that crashes.
 #include <windows.h>
 // windows.h first: ddeml.h needs its types.
 #include <ddeml.h>
@@ -18,11 +20,20 @@ namespace {
 DWORD instance = 0;
 HSZ topic = nullptr;
 std::FILE* record = nullptr;
+unsigned busy_pokes = 0;  // pokes still to be answered "busy"
+bool vanish = false;
 
 HDDEDATA CALLBACK on_dde(UINT type, UINT format, HCONV, HSZ topic_name, HSZ item, HDDEDATA data,
                          ULONG_PTR, ULONG_PTR) {
   if (type == XTYP_CONNECT) {
     return reinterpret_cast<HDDEDATA>(DdeCmpStringHandles(topic_name, topic) == 0);
+  }
+  if (type == XTYP_POKE && vanish) ExitProcess(0);
+  if (type == XTYP_POKE && busy_pokes > 0) {
+    --busy_pokes;
+    std::fputs("busy\n", record);
+    std::fflush(record);
+    return reinterpret_cast<HDDEDATA>(DDE_FBUSY);
   }
   if (type == XTYP_POKE) {
     std::string bytes(DdeGetData(data, nullptr, 0, 0), '\0');
@@ -40,9 +51,14 @@ HDDEDATA CALLBACK on_dde(UINT type, UINT format, HCONV, HSZ topic_name, HSZ item
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("uso: dde_test_server REGISTRO PRONTO SECONDI\n", stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs("uso: dde_test_server REGISTRO PRONTO SECONDI [busy:N | vanish]\n", stderr);
     return 2;
+  }
+  if (argc == 5) {
+    const std::string mode = argv[4];
+    vanish = mode == "vanish";
+    if (mode.rfind("busy:", 0) == 0) busy_pokes = std::strtoul(mode.c_str() + 5, nullptr, 10);
   }
   const std::string stop = std::string(argv[1]) + ".stop";
   record = std::fopen(argv[1], "wb");

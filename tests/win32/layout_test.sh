@@ -18,6 +18,8 @@ mkdir "$work/app"
 wine "$ilvea" --dir "Z:${work//\//\\}\\app" --clock 15:00:00 >"$work/out" 2>&1 &
 pid=$!
 wine "$probe_exe" wait 30 || { echo "FAIL: the chat window did not appear" >&2; exit 1; }
+# The options window is made, hidden, when the first line is said.
+for _ in $(seq 100); do [[ $(wine "$probe_exe" options) != none* ]] && break; sleep 0.1; done
 wine "$probe_exe" rects | tr -d '\r' | cut -d' ' -f1-5 >"$work/rects"
 wine "$probe_exe" quit
 wait "$pid" || { echo "FAIL: ilvea.exe did not end cleanly" >&2; exit 1; }

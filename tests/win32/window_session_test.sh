@@ -133,6 +133,9 @@ start() {
     >"$work/ilvea.out" 2>&1 &
   ilvea_pid=$!
   probe wait 30 || fail "the chat window did not appear at $clock"
+  # The window shows first, then the start-up types its lines into it.
+  wait_for_text ">Ilvea connected" || fail "the start-up did not run at $clock"
+  wait_quiet
   read_places
 }
 # Ends the program with the main window's close box; it must go at once.

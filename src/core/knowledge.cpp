@@ -76,14 +76,12 @@ class TokenTable {
   /// Records `closing` for `key` unless the key is there.
   void insert(std::string_view key, std::size_t closing) {
     if (2 * (ends_.size() + 1) > slots_.size()) grow();
-    const std::uint64_t hash = hash_of(key);
-    const std::size_t slot = slot_of(key, hash);
+    const std::size_t slot = slot_of(key, hash_of(key));
     if (slots_[slot] != 0) return;
     keys_ += key;
     ends_.push_back(keys_.size());
     closes_.push_back(closing);
-    hashes_.push_back(hash);
-    slots_[slot] = ends_.size();
+    slots_[slot] = static_cast<std::uint32_t>(ends_.size());
   }
   /// Records every key of `other` not yet here, its closing moved by `offset`.
   void insert_all(const TokenTable& other, std::size_t offset) {
@@ -106,24 +104,20 @@ class TokenTable {
   std::size_t slot_of(std::string_view key, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot] != 0 &&
-           (hashes_[slots_[slot] - 1] != hash || this->key(slots_[slot] - 1) != key)) {
-      slot = (slot + 1) & mask;
-    }
+    while (slots_[slot] != 0 && this->key(slots_[slot] - 1) != key) slot = (slot + 1) & mask;
     return slot;
   }
   void grow() {
     slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
     for (std::size_t entry = 0; entry < ends_.size(); ++entry) {
-      slots_[slot_of(key(entry), hashes_[entry])] = entry + 1;
+      slots_[slot_of(key(entry), hash_of(key(entry)))] = static_cast<std::uint32_t>(entry + 1);
     }
   }
 
-  std::string keys_;                   // the keys back to back
-  std::vector<std::size_t> ends_;      // where each key ends in keys_
-  std::vector<std::size_t> closes_;    // the closing blank of each key
-  std::vector<std::uint64_t> hashes_;  // the hash of each key
-  std::vector<std::size_t> slots_;     // open addressing: entry + 1, or 0 when free
+  std::string keys_;                  // the keys back to back
+  std::vector<std::size_t> ends_;     // where each key ends in keys_
+  std::vector<std::size_t> closes_;   // the closing blank of each key
+  std::vector<std::uint32_t> slots_;  // open addressing: entry + 1, or 0 when free
 };
 
 // What the index knows of a text: its tokens after its first blank, its
@@ -158,7 +152,7 @@ struct TextIndex {
       } else if (is_cut(c)) {
         ++count;
         cut = i;
-      } else {
+      } else if (last != npos) {
         key += lowered[static_cast<unsigned char>(c)];
       }
     }
@@ -395,9 +389,14 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 // Shares of at least this many bytes; a smaller text is taken by one thread.
 constexpr std::size_t kSmallestShare = std::size_t{1} << 20;
 
+// Shares of at most this many bytes, so that a position inside one fits in 32 bits.
+constexpr std::size_t kLargestShare = std::size_t{1} << 31;
+
 std::size_t share_count(std::size_t bytes) {
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(bytes / kSmallestShare, 1, std::min<std::size_t>(cores, 8));
+  const std::size_t wanted =
+      std::clamp<std::size_t>(bytes / kSmallestShare, 1, std::min<std::size_t>(cores, 8));
+  return std::max(wanted, bytes / kLargestShare + 1);
 }
 
 // Where share `i` of `count` shares of `size` bytes begins.
@@ -421,7 +420,7 @@ struct LineShare {
   std::size_t end = 0;
   bool line_open = false;  // the bytes before it leave a line open
   std::size_t kept = 0;    // bytes kept, now at bytes[begin, begin + kept)
-  std::vector<std::size_t> line_starts;
+  std::vector<std::uint32_t> line_starts;
 
   void run(char* bytes) {
     // Locals, not members, in the loop: its stores of characters could alias them.
@@ -435,7 +434,7 @@ struct LineShare {
         continue;
       }
       if (!open) {
-        line_starts.push_back(count);
+        line_starts.push_back(static_cast<std::uint32_t>(count));
         open = true;
       }
       out[count++] = c;
@@ -447,7 +446,9 @@ struct LineShare {
 // Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(Knowledge::Held& held) {
   const std::string_view text(held.text);
-  const std::size_t count = share_count(text.size());
+  // Each share's table holds the words it meets, so they are fewer than for
+  // the line ends: the tables together stay small beside the text.
+  const std::size_t count = std::min<std::size_t>(share_count(text.size()), 4);
   std::vector<TextIndex> parts(count);
   side_by_side(count, [&](std::size_t i) {
     const std::size_t begin = share_begin(text.size(), count, i);
@@ -472,6 +473,7 @@ void index_all(Knowledge::Held& held) {
     }
     if (part.last_cut != npos) held.last_cut = at + part.last_cut;
     held.cuts += part.cuts;
+    parts[i] = {};
   }
 }
 
@@ -509,10 +511,14 @@ void Knowledge::load(std::string file_bytes) {
     shares[i].line_open = shares[i].begin > 0 && !is_line_end(bytes[shares[i].begin - 1]);
   }
   side_by_side(shares.size(), [&](std::size_t i) { shares[i].run(bytes); });
+  std::size_t lines = 0;
+  for (const LineShare& share : shares) lines += share.line_starts.size();
+  line_starts_.reserve(lines);
   std::size_t at = 0;
-  for (const LineShare& share : shares) {
+  for (LineShare& share : shares) {
     if (at != share.begin) std::memmove(bytes + at, bytes + share.begin, share.kept);
-    for (const std::size_t start : share.line_starts) add_line_start(at + start);
+    for (const std::uint32_t start : share.line_starts) add_line_start(at + start);
+    share.line_starts = {};
     at += share.kept;
   }
   held.text.resize(at);

@@ -16,6 +16,13 @@ scripts/setup.sh test
 
 root=()
 if ((EUID != 0)); then root=(sudo); fi
+# One package test at a time on a machine: two would install and remove the
+# same package under each other. (apt-get waits, too, for other users of dpkg.)
+lock=/tmp/ilvea-package-test.lock
+[[ -e $lock ]] || : >"$lock"
+chmod a+r "$lock" 2>/dev/null || true
+exec 9<"$lock"
+flock -w 900 9 || { echo "package test: another one holds the machine" >&2; exit 1; }
 if dpkg-query -W -f='${Status}' ilvea 2>/dev/null | grep -q "install ok installed" && [[ ${CI:-} != true ]]; then
   echo "package test: skipped: ilvea is installed here, and the test would remove it (CI=true runs it anyway)"
   exit 0
@@ -29,7 +36,7 @@ mkdir "$here"
 cp tests/packaging/window_check.sh tests/packaging/wayland_check.sh tests/packaging/played_letters.py "$here"
 cleanup() {
   if dpkg-query -W -f='${Status}' ilvea 2>/dev/null | grep -q "install ok installed"; then
-    "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ilvea >/dev/null || true
+    "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq ilvea >/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -98,7 +105,7 @@ for package in qt6-qpa-plugins qt6-wayland libqt6svg6; do
 done
 
 step "install with apt-get"
-"${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+"${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq "$deb" >/dev/null
 installed=$(dpkg-query -L ilvea)
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
@@ -133,7 +140,7 @@ step "the window opens on a Wayland-only session"
 as_user "$home" timeout 120 bash "$here/wayland_check.sh" /usr/bin/ilvea "$app_id"
 
 step "remove the package: nothing of it is left in /usr"
-"${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq ilvea >/dev/null
+"${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq ilvea >/dev/null
 left=()
 while IFS= read -r path; do
   [[ $path == /usr/* && -e $path ]] || continue

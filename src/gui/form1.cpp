@@ -166,7 +166,7 @@ void Form1::buildControls() {
   m_command2->setGeometry(twips(120, 4320, 1215, 615));
   describe(m_command2, QStringLiteral("parla"),
            QStringLiteral("Accende o spegne la voce che compita le risposte lettera per lettera"));
-  connect(m_command2, &QPushButton::clicked, this, command([this] { m_engine.toggle_voice(); }));
+  connect(m_command2, &QPushButton::clicked, this, [this] { m_engine.toggle_voice(); });
 
   m_command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
   m_command1->setObjectName(QStringLiteral("Command1"));
@@ -222,7 +222,7 @@ void Form1::buildMenus() {
           command([this] { m_engine.save_log(); }));
   f1->addSeparator();
   connect(addEntry(f1, "f5", QStringLiteral("Esci")), &QAction::triggered, this,
-          command([this] { m_engine.quit(); }));
+          [this] { m_engine.quit(); });
 
   QMenu* e0 = bar->addMenu(QStringLiteral("Ilvea"));
   e0->setObjectName(QStringLiteral("E0"));

@@ -14,7 +14,7 @@ run_packages=(
 package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
-  xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm
+  xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev
   ngircd weechat-headless weechat-plugins python3
   g++-mingw-w64-x86-64-posix wine wine64
   clang libclang-rt-14-dev

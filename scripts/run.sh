@@ -4,7 +4,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh run
-cmake --preset default -DILVEA_BUILD_TESTS=OFF >/dev/null
+# A first build leaves the tests out; a build tree that has them keeps them, so
+# that its tests are never left behind, stale, by a build of the programs alone.
+if [[ -f build/default/CMakeCache.txt ]]; then
+  cmake --preset default >/dev/null
+else
+  cmake --preset default -DILVEA_BUILD_TESTS=OFF >/dev/null
+fi
 cmake --build --preset default >/dev/null
 window=build/default/bin/ilvea
 console=build/default/bin/ilvea-console

@@ -1,11 +1,15 @@
 // Times the real terminal program over a knowledge folder, as a user meets it:
-// the start-up until "Ilvea connected", the first line after it, then COUNT
-// copies of LINE typed in one go, each measured until the reply to a closing
-// "che fai?" arrives. Prints "key=value" lines: startup_ms, first_line_ms,
-// per_line_us, peak_kib (of the program), read_ms (one read of the knowledge
-// file) and fsync_us (one append and fsync of a line in the folder).
+// the start-up until "Ilvea connected", the first line after it, then for each
+// COUNT and LINE, COUNT copies of LINE typed in one go, measured until the
+// reply to a closing "che fai?" arrives. Prints "key=value" lines: startup_ms,
+// first_line_ms, line1_us, line2_us... (the time of one line), peak_kib (of the
+// program), read_ms (one read of the knowledge file) and fsync_us (one append
+// and fsync of a line in the folder).
 //
-//   console_bench PROGRAM FOLDER COUNT LINE
+//   console_bench PROGRAM FOLDER COUNT LINE [COUNT LINE]...
+//
+// A LINE of the form @FILE is the text of FILE, for lines too long to be a
+// program argument.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -69,6 +73,21 @@ void write_all(int fd, const std::string& text) {
   }
 }
 
+// The text of a LINE argument.
+std::string line_of(const char* argument) {
+  if (argument[0] != '@') return argument;
+  std::string text;
+  const int fd = ::open(argument + 1, O_RDONLY);
+  if (fd < 0) fail(std::string("cannot read ") + (argument + 1));
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -92,11 +111,10 @@ double read_once_ms(const std::string& path) {
   return median(times);
 }
 
-double fsync_us(const std::string& folder) {
+void fsync_times(const std::string& folder, std::vector<double>& times) {
   const std::string path = folder + "/fsync.probe";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_TRUNC, 0600);
   if (fd < 0) fail("cannot write in " + folder);
-  std::vector<double> times;
   for (int i = 0; i < 21; ++i) {
     const auto start = Clock::now();
     write_all(fd, "il cielo \xE8 grigio  . \r\n");
@@ -105,26 +123,24 @@ double fsync_us(const std::string& folder) {
   }
   ::close(fd);
   ::unlink(path.c_str());
-  return median(times);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: console_bench PROGRAM FOLDER COUNT LINE\n");
+  if (argc < 5 || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: console_bench PROGRAM FOLDER COUNT LINE [COUNT LINE]...\n");
     return 2;
   }
   const std::string program = argv[1];
   const std::string folder = argv[2];
-  const long count = std::strtol(argv[3], nullptr, 10);
-  const std::string line = argv[4];
   const std::string sentinel = "che fai?\n";
   const std::string reply = "parlo con te";
   ::signal(SIGPIPE, SIG_IGN);
 
   const double read_ms = read_once_ms(folder + "/replicante.txt");
-  const double fsync = fsync_us(folder);
+  std::vector<double> fsyncs;
+  fsync_times(folder, fsyncs);
 
   int to_child[2];
   int from_child[2];
@@ -149,26 +165,35 @@ int main(int argc, char** argv) {
   const double startup_ms = ms_since(start);
 
   auto at = Clock::now();
-  write_all(to_child[1], line + "\n" + sentinel);
+  write_all(to_child[1], line_of(argv[4]) + "\n" + sentinel);
   output.wait_for(reply);
   const double first_line_ms = ms_since(at);
 
-  // Written from a thread of its own, so that a long output cannot fill the pipe
-  // back while this one still writes.
-  std::string lines;
-  for (long i = 0; i < count; ++i) lines += line + "\n";
-  at = Clock::now();
-  std::thread writer([&] { write_all(to_child[1], lines + sentinel); });
-  output.wait_for(reply);
-  const double per_line_us = ms_since(at) * 1000 / static_cast<double>(count);
-  writer.join();
+  std::vector<double> per_line_us;
+  for (int arg = 3; arg + 1 < argc; arg += 2) {
+    const long count = std::max(1L, std::strtol(argv[arg], nullptr, 10));
+    // Written from a thread of its own, so that a long output cannot fill the
+    // pipe back while this one still writes.
+    std::string lines;
+    const std::string line = line_of(argv[arg + 1]);
+    for (long i = 0; i < count; ++i) lines += line + "\n";
+    at = Clock::now();
+    std::thread writer([&] { write_all(to_child[1], lines + sentinel); });
+    output.wait_for(reply);
+    per_line_us.push_back(ms_since(at) * 1000 / static_cast<double>(count));
+    writer.join();
+  }
 
   ::close(to_child[1]);
   int status = 0;
   rusage usage{};
   if (::wait4(pid, &status, 0, &usage) != pid) fail("lost the program");
-  std::printf("startup_ms=%.2f\nfirst_line_ms=%.3f\nper_line_us=%.2f\npeak_kib=%ld\n", startup_ms,
-              first_line_ms, per_line_us, usage.ru_maxrss);
-  std::printf("read_ms=%.2f\nfsync_us=%.1f\n", read_ms, fsync);
+  std::printf("startup_ms=%.2f\nfirst_line_ms=%.3f\npeak_kib=%ld\n", startup_ms, first_line_ms,
+              usage.ru_maxrss);
+  for (std::size_t i = 0; i < per_line_us.size(); ++i) {
+    std::printf("line%zu_us=%.2f\n", i + 1, per_line_us[i]);
+  }
+  fsync_times(folder, fsyncs);
+  std::printf("read_ms=%.2f\nfsync_us=%.1f\n", read_ms, median(fsyncs));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -74,7 +74,8 @@ void start_up(benchmark::State& state, std::size_t lines, Store store) {
   const std::filesystem::path& folder = worlds().load_folder(lines);
   for (auto _ : state) {
     auto chat = std::make_unique<Chat>(folder, store);
-    benchmark::DoNotOptimize(chat->engine.knowledge().linecount());
+    // Until the knowledge can be searched: a large one is indexed meanwhile.
+    benchmark::DoNotOptimize(chat->engine.knowledge().settled());
     state.PauseTiming();
     chat.reset();
     state.ResumeTiming();

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   write_italian_knowledge(knowledge_path(folder.path()), lines);
   const long before = peak_kib();
   Chat chat(folder.path(), store);
+  chat.engine.knowledge().settled();  // waits until a large knowledge is indexed
   const long after = peak_kib();
   std::printf(
       "file_bytes=%ju\nlines=%zu\npeak_before_kib=%ld\npeak_after_kib=%ld\n",

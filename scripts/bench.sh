@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them (the indexed knowledge store against the
 # reference, 10^3 to 10^6 learned lines), measures the peak memory of the
-# start-up load of 10^6 lines and the chat window's long reply, and writes the
-# table into README.md.
+# start-up load of 10^6 lines and the chat window's long reply, times the real
+# terminal program over every shape of knowledge up to 10^7 lines, and writes
+# the tables into README.md.
 #   scripts/bench.sh [benchmark options]   e.g. --benchmark_filter='/1000$'
 #   scripts/bench.sh --smoke               each benchmark once, smallest size, README untouched
 set -euo pipefail
@@ -13,6 +14,47 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DILVEA_BUILD_BENCH=O
   -DILVEA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 >/dev/null
 
+# The real terminal program, timed from outside by console_bench over a
+# generated knowledge folder: start-up, the first line, and each kind of line.
+console_folders=$(mktemp -d)
+trap 'rm -rf "$console_folders"' EXIT
+# Makes (once) the folder of `shape` with `lines` lines and prints its path.
+knowledge_folder() {
+  local folder=$console_folders/$1-$2
+  if [[ ! -d $folder ]]; then
+    mkdir "$folder"
+    "$build/bin/make_knowledge" "$1" "$2" "$folder/replicante.txt"
+  fi
+  echo "$folder"
+}
+# console_run SHAPE LINES COUNT LINE [COUNT LINE]...: one run on a fresh copy
+# of the folder (learning grows it).
+console_run() {
+  local source run
+  source=$(knowledge_folder "$1" "$2")
+  run=$console_folders/run
+  rm -rf "$run" && cp -r "$source" "$run"
+  "$build/bin/console_bench" "$build/bin/ilvea-console" "$run" "${@:3}"
+}
+# The medians of `runs` runs, key by key.
+console_medians() {
+  local runs=$1
+  shift
+  for ((i = 0; i < runs; i++)); do console_run "$@"; done | tr '=' ' ' | sort -k1,1 -k2,2g |
+    awk '{ v[$1, ++n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; keys[++k] = $1 } }
+      END { for (i = 1; i <= k; i++) print keys[i] "=" v[keys[i], int((n[keys[i]] + 1) / 2)] }'
+}
+# The kinds of line of a row, in the order of the table's columns.
+console_lines=(
+  2000 "dimmi qualcosa sul mare"  # answered
+  2000 "xilofono zanzibar quokka" # missed
+  2000 "mare"                     # one word
+  2000 "dove vai xilofono?"       # a question nothing answers, retried
+  2000 "conosci il mare?"         # the probe
+  500 "parolasegreta1"            # a word that may be the access code, remembered
+  200 "il cielo è grigio"         # learned: one append and fsync
+)
+
 if [[ "${1:-}" == "--smoke" ]]; then
   out=$("$build/bin/knowledge_bench" --benchmark_filter='/1000$' --benchmark_min_time=0.001 2>&1)
   if grep -q 'ERROR OCCURRED' <<<"$out"; then
@@ -21,6 +63,8 @@ if [[ "${1:-}" == "--smoke" ]]; then
   fi
   "$build/bin/load_memory" 1000 fast >/dev/null
   QT_QPA_PLATFORM=offscreen "$build/bin/window_bench" 1 >/dev/null
+  console_run learned 1000 20 "dimmi qualcosa sul mare" 20 "conosci il mare?" 5 "il cielo è grigio" \
+    >/dev/null
   exit 0
 fi
 
@@ -65,8 +109,50 @@ memory_row() {
   awk -v k="$added" -v f="$file_bytes" 'BEGIN { printf "%.1f MiB (%.2f × the file)", k / 1024, k * 1024 / f }'
 }
 
+# The terminal program: a row per knowledge and size.
+console_value() { sed -n "s/^$1=//p" <<<"$2"; }
+show_us() { awk -v t="$1" 'BEGIN { printf(t < 1000 ? "%.3g µs" : "%.3g ms", t < 1000 ? t : t / 1000) }'; }
+console_row() {  # SHAPE LINES LABEL
+  local m file_bytes
+  m=$(console_medians 3 "$1" "$2" "${console_lines[@]}")
+  file_bytes=$(stat -c %s "$(knowledge_folder "$1" "$2")/replicante.txt")
+  awk -v label="$3" -v lines="$2" -v bytes="$file_bytes" -v startup="$(console_value startup_ms "$m")" \
+    -v empty="$empty_startup" -v read="$(console_value read_ms "$m")" \
+    -v first="$(console_value first_line_ms "$m")" -v peak="$(console_value peak_kib "$m")" \
+    -v base="$empty_peak" -v fsync="$(console_value fsync_us "$m")" \
+    -v l1="$(console_value line1_us "$m")" -v l2="$(console_value line2_us "$m")" \
+    -v l3="$(console_value line3_us "$m")" -v l4="$(console_value line4_us "$m")" \
+    -v l5="$(console_value line5_us "$m")" -v l6="$(console_value line6_us "$m")" \
+    -v l7="$(console_value line7_us "$m")" '
+    function us(t) { return t < 1000 ? sprintf("%.3g µs", t) : sprintf("%.3g ms", t / 1000) }
+    BEGIN {
+      load = startup - empty
+      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %s | %s | %s | %s | %s | %s | %s (%.2g fsyncs) | %.2f× |\n",
+        label, lines, bytes / 1048576, startup, load / read, first, us(l1), us(l2), us(l3), us(l4),
+        us(l5), us(l6), us(l7), l7 / fsync, (peak - base) * 1024 / bytes
+    }'
+}
+empty_run=$(console_medians 3 learned 0 20 "dimmi qualcosa sul mare")
+empty_startup=$(console_value startup_ms "$empty_run")
+empty_peak=$(console_value peak_kib "$empty_run")
+console_rows=$(
+  for lines in 1000 10000 100000 1000000 10000000; do console_row learned "$lines" learned; done
+  for lines in 1000000 10000000; do
+    console_row no-period "$lines" "no period or comma"
+    console_row no-blank "$lines" "no blank"
+  done
+)
+# Long lines over 10^6 learned lines: 10^5 words, and 10^5 words with 10^4 probes.
+long=$console_folders/long.txt
+probes=$console_folders/probes.txt
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "%s ", (i % 3 ? "mare" : "casa"); print "" }' >"$long"
+awk 'BEGIN { for (i = 0; i < 100000; i++) printf "%s ", (i % 10 ? "mare" : "conosci"); print "?" }' \
+  >"$probes"
+long_run=$(console_medians 3 learned 1000000 3 "@$long" 3 "@$probes")
+# A word that may be the access code, first met: one slow hash.
+code_run=$(console_medians 3 learned 1000 1 "parolasegreta1")
+
 table=$(mktemp)
-trap 'rm -f "$table"' EXIT
 {
   echo "Medians of 5 repetitions, wall-clock time, measured by \`scripts/bench.sh\` on"
   echo "$(date -u +%Y-%m-%d), $(nproc) × $(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -1)."
@@ -82,6 +168,32 @@ trap 'rm -f "$table"' EXIT
   echo "characters, voice off, in $(value shown_ms_median "$window") ms (median of 9), and paints the"
   echo "transcript $(value paintings_median "$window")× meanwhile, while the engine yields after each character."
 } >"$table"
+
+console_table=$(mktemp)
+trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
+{
+  echo "Through \`ilvea-console\` (\`bench/console_bench.cpp\`), medians of 3 runs, measured by"
+  echo "\`scripts/bench.sh\` on $(date -u +%Y-%m-%d). Start-up is from launch to \"Ilvea connected\";"
+  echo "\"÷ read\" compares the load (start-up less that of an empty knowledge, $(show_us "$(awk -v t="$empty_startup" 'BEGIN { print t * 1000 }')")) with one"
+  echo "read of the file; the first line after start-up waits for the index, which is built meanwhile."
+  echo "A line's time includes its echo and replies on the terminal; \"code-like\" is a word that"
+  echo "meets the rules for an access code, met again; memory is the peak added to an empty run's."
+  echo
+  echo "| knowledge | lines | file | start-up | ÷ read | first line | answered | missed | one word | unanswered question | probe | code-like | learned | peak ÷ file |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "$console_rows"
+  echo
+  echo "Over 10^6 learned lines, a line of 10^5 words takes $(show_us "$(console_value line1_us "$long_run")"), and one of"
+  echo "10^5 words with 10^4 «conosci» and a question mark $(show_us "$(console_value line2_us "$long_run")")."
+  echo "A word that may be the access code, met for the first time, costs one slow hash:"
+  echo "$(console_value first_line_ms "$code_run") ms for the line; met again it costs what any word does."
+} >"$console_table"
+awk -v table="$console_table" '
+  /<!-- console-bench:end -->/ { skip = 0 }
+  !skip { print }
+  /<!-- console-bench:begin -->/ { while ((getline line < table) > 0) print line; skip = 1 }
+' README.md >README.md.new
+mv README.md.new README.md
 
 awk -v table="$table" '
   /<!-- knowledge-bench:end -->/ { skip = 0 }

@@ -26,6 +26,10 @@ scripts/bench.sh --smoke
 
 # The Windows build, its tests under Wine.
 scripts/test-mingw.sh "$jobs"
+# The Windows zip, unpacked and started as a new user would.
+scripts/package-windows.sh "$jobs"
+tests/win32/package_test.sh build/package/ilvea-*-windows-x64.zip \
+  build/mingw/bin/win32_probe.exe "$PWD/build/mingw/wine"
 
 # Every fuzz target for a minute; scripts/fuzz.sh SECONDS runs them longer.
 scripts/fuzz.sh 60

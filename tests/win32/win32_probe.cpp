@@ -13,6 +13,7 @@
 //   win32_probe message           the text of the open message box
 //   win32_probe popup             "open" while a menu is open, else "closed"
 //   win32_probe quit              closes the chat window as its close box does
+//   win32_probe frame FORM        FORM's window, frame and all: left, top, width, height
 //   win32_probe close FORM        where FORM's close box is ("Form1" or "Form2")
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
@@ -162,6 +163,13 @@ int wmain(int argc, wchar_t** argv) {
     // Whether a menu is open: its window has the class of menus.
     HWND menu = FindWindowW(L"#32768", nullptr);
     std::puts(menu != nullptr && IsWindowVisible(menu) ? "open" : "closed");
+    return 0;
+  }
+  if (command == L"frame") {
+    RECT frame;
+    if (!GetWindowRect(form(argument), &frame)) return 1;
+    std::printf("%ld %ld %ld %ld\n", frame.left, frame.top, frame.right - frame.left,
+                frame.bottom - frame.top);
     return 0;
   }
   if (command == L"close") {

@@ -9,26 +9,14 @@ set -euo pipefail
 ilvea=$1
 probe_exe=$2
 server_exe=$3
-export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+export WINEPREFIX=$4
 work=$(mktemp -d)
 ilvea_pid=
 server_pid=
 
-if [[ ! -f $WINEPREFIX/ilvea-desktop-ready ]]; then
-  wineboot -i >/dev/null 2>&1
-  # Every window of the prefix in one virtual desktop, which draws captions
-  # and close boxes where no window manager runs.
-  wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-  wineserver -w
-  touch "$WINEPREFIX/ilvea-desktop-ready"
-fi
-# An Italian keyboard: xdotool then finds the accented letters on their own
-# keys, instead of remapping a spare key for each (which Wine may miss).
-setxkbmap it
-wineserver -k 2>/dev/null || true
-wineserver -f -p >/dev/null 2>&1 &
-wineserver_pid=$!
+# shellcheck source=tests/win32/wine_desktop.sh
+source "$(dirname "$0")/wine_desktop.sh"
+start_wine_desktop
 
 cleanup() {
   if [[ -n $ilvea_pid ]]; then kill "$ilvea_pid" 2>/dev/null || true; fi
@@ -36,8 +24,7 @@ cleanup() {
     touch "$work/pokes.stop"
     wait "$server_pid" 2>/dev/null || true
   fi
-  wineserver -k 2>/dev/null || true
-  wait "$wineserver_pid" 2>/dev/null || true
+  stop_wine_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT

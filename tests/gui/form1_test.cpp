@@ -103,6 +103,7 @@ class Form1Test : public QObject {
   void longReplyRepaintsOncePerFrame();
   void viewFollowsTheEndOnlyAtTheBottom_data();
   void viewFollowsTheEndOnlyAtTheBottom();
+  void newChatDuringALongReply();
   void toolbarCoversLine1();
   void qtTextsSpeakItalian();
   void messageBoxesBreakBetweenWordsOnly_data();
@@ -698,6 +699,24 @@ void Form1Test::viewFollowsTheEndOnlyAtTheBottom() {
   QVERIFY(left > 0);
   QVERIFY(left < scroll->maximum());
   QCOMPARE(scroll->value(), backDown ? scroll->maximum() : left);
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+}
+
+void Form1Test::newChatDuringALongReply() {
+  const std::string sentence = longSentence();
+  GuiFixture gui(sentence + " . \r\n");
+  QVERIFY(gui.start());
+  // The reply is spelled, so that the toolbar's click lands between its
+  // characters, as a click does at a yield.
+  QTest::mouseClick(gui.child<QPushButton>("Command2"), Qt::LeftButton);
+  gui.recorder.onSpeak = [&] {
+    if (gui.recorder.spoken.size() == 1000) gui.entry("Button3")->trigger();
+  };
+  gui.typeLine(QStringLiteral("lunga?"));
+  // The rest of the line goes on in the empty transcript; nothing typed
+  // before the new chat shows again.
+  QVERIFY(gui.transcript().size() < sentence.size());
+  QVERIFY(gui.transcript().ends_with("parola lunga \r\n>"));
   QCOMPARE(gui.shownTranscript(), gui.transcript());
 }
 

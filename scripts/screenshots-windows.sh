@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Starts the Win32 chat window under Wine on Xvfb and saves screenshots of the
 # chat window, of the open bot menu and of the options window into
-# docs/screenshots/windows/.
-#   scripts/screenshots-windows.sh     (after scripts/test-mingw.sh, which builds
-#                                       build/mingw/bin/ilvea.exe and win32_probe.exe)
+# docs/screenshots/windows/ (or the folder given).
+#   scripts/screenshots-windows.sh [FOLDER]   (after scripts/test-mingw.sh, which
+#                                              builds ilvea.exe and win32_probe.exe)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
@@ -14,7 +14,7 @@ probe_exe=build/mingw/bin/win32_probe.exe
 for program in "$ilvea" "$probe_exe"; do
   [[ -f $program ]] || { echo "$program is missing: run scripts/test-mingw.sh first" >&2; exit 1; }
 done
-out=docs/screenshots/windows
+out=${1:-docs/screenshots/windows}
 mkdir -p "$out"
 export WINEPREFIX=$PWD/build/mingw/wine-desktop
 # shellcheck source=tests/win32/wine_desktop.sh

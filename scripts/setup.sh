@@ -16,7 +16,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev
   ngircd weechat-headless weechat-plugins python3
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 zip unzip
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin
 )

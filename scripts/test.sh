@@ -30,6 +30,8 @@ scripts/test-mingw.sh "$jobs"
 scripts/package-windows.sh "$jobs"
 tests/win32/package_test.sh build/package/ilvea-*-windows-x64.zip \
   build/mingw/bin/win32_probe.exe "$PWD/build/mingw/wine"
+# The window's screenshots, as scripts/screenshots-windows.sh takes them for the README.
+scripts/screenshots-windows.sh build/screenshots/windows
 
 # Every fuzz target for a minute; scripts/fuzz.sh SECONDS runs them longer.
 scripts/fuzz.sh 60

@@ -281,7 +281,33 @@ expected=$(for i in $(seq -w 1 20); do printf '>riga%s?\n>non lo so...\n' "$i"; 
 [[ $shown == *"parola150 e ancora"$'\n'"$expected"$'\n>' ]] ||
   fail "the twenty lines were not answered whole and in order"
 echo "ok: twenty Enters during a long output"
-close_main
+
+# The two buttons: "parla" says nothing; "modalità assimila" learns every line
+# as typed until it is clicked again.
+before=$(probe text 101)
+click 104
+click 104
+[[ $(probe text 101) == "$before" ]] || fail "parla said something"
+click 103
+wait_for_text "verrà automaticamente assimilato" || fail "assimilation mode did not start"
+wait_quiet
+say "Livorno ha il porto"
+wait_for_text "sì...ho capito" || fail "the line was not learned in assimilation mode"
+wait_quiet
+click 103
+wait_for_text "modalità assimilazione disattivata" || fail "assimilation mode did not stop"
+grep -q "^Livorno ha il porto" "$work/app/replicante.txt" || fail "the assimilated line is not in the file"
+echo "ok: parla and modalità assimila"
+
+# "Esci" ends the program at once, in the middle of a long answer.
+wait_quiet
+say "lunghissimo"
+wait_for_text "parola001" 10 || fail "the long answer did not start"
+choose "" 3
+probe gone 10 || fail "Esci did not end the program"
+wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after Esci"
+ilvea_pid=
+echo "ok: Esci during an output"
 
 # The farewell: at 03:00 the mood starts at 25; six rebukes of empty lines
 # bring it below 20, and after a silent minute Ilvea says goodbye and ends.

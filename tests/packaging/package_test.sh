@@ -103,6 +103,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in qt6-qpa-plugins qt6-wayland libqt6svg6; do
   grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+grep -q qt6-translations-l10n <<<"$(dpkg-deb -f "$deb" Recommends)" ||
+  fail "Recommends lacks qt6-translations-l10n"
 
 step "install with apt-get"
 "${root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq "$deb" >/dev/null

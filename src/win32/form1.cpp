@@ -1,7 +1,5 @@
 #include "win32/form1.h"
 
-#include <windowsx.h>
-
 #include "core/engine.h"
 #include "core/messages.h"
 #include "win32/fonts.h"
@@ -158,9 +156,7 @@ void Form1::lay_out(UINT dpi) {
   SendMessageW(toolbar1_, TB_SETBUTTONSIZE, 0, MAKELPARAM(button, button));
 
   place_control(toolbar1_, kToolbar1, dpi);
-  place_control(line1_, Twips{kLine1.left, kLine1.top, kLine1.width, 0}, dpi);
-  SetWindowPos(line1_, nullptr, 0, 0, pixels(kLine1.width, dpi), 1,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  place_control(line1_, kLine1, dpi);
   place_control(image1_, kImage1, dpi);
   place_control(text1_, kText1, dpi);
   place_control(command2_, kCommand2, dpi);

@@ -3,7 +3,6 @@
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
-#include <windowsx.h>
 
 #include <algorithm>
 
@@ -300,7 +299,7 @@ bool Form2::on_create() {
     if (row.kind == Kind::kBox && (row.style & ES_MULTILINE) != 0) style &= ~ES_AUTOHSCROLL;
     HWND control =
         make_control(pages_[row.tab], row.id, class_of(row.kind), row.text, style, extended);
-    controls_.push_back(Control{control, row.tab, within_window(row), row.font});
+    controls_.push_back(Control{control, within_window(row), row.font});
     if (row.kind == Kind::kShape) below.insert(below.begin(), control);
     if (row.kind == Kind::kFrame) below.push_back(control);
     if (row.kind == Kind::kLabel) {

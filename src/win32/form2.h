@@ -31,7 +31,6 @@ class Form2 : public Wnd {
  private:
   struct Control {
     HWND hwnd = nullptr;
-    int tab = 0;
     Twips place;  // within the window's client area
     FontKind font = FontKind::kWindow;
   };

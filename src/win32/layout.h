@@ -15,7 +15,7 @@ inline constexpr Twips kCommand2{120, 4320, 1215, 615};
 inline constexpr Twips kCommand1{120, 5040, 1215, 615};
 inline constexpr Twips kText2{1440, 5400, 7335, 375};
 inline constexpr Twips kStatusBar1{0, 5805, 8820, 300};
-inline constexpr Twips kLine1{0, 0, 9000, 15};
+inline constexpr Twips kLine1{0, 0, 9000, 15};  // one pixel high at 96 DPI
 inline constexpr int kStatusPanelTwips = 1440;
 inline constexpr int kToolButtonPixels = 27;   // at 96 DPI
 inline constexpr int kToolImagePixels = 20;    // at 96 DPI

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Win32 windows at 96 DPI: the client areas and the controls' places, in
-# pixels, as the windows' tables give them in twips (15 twips to the pixel).
+# pixels: the windows' places in twips, 15 twips to the pixel.
 #   layout_test.sh ILVEA_EXE PROBE_EXE
 set -euo pipefail
 ilvea=$1
@@ -58,5 +58,5 @@ Shape1 423 160 128 169 89
 Label7 424 168 160 145 33
 GoOn 425 424 344 89 41
 TABLE
-((status == 0)) && echo "ok: $(wc -l <"$work/rects") places as the tables give them"
+((status == 0)) && echo "ok: $(wc -l <"$work/rects") places as laid out in twips"
 exit "$status"

@@ -32,7 +32,9 @@ fail() {
   echo "FAIL: $*" >&2
   echo "--- transcript" >&2
   probe text 101 >&2 || true
-  import -window root "$work/failure.png" 2>/dev/null && cp "$work/failure.png" /tmp/ilvea-win32-failure.png
+  if import -window root /tmp/ilvea-win32-failure.png 2>/dev/null; then
+    echo "the screen at the failure: /tmp/ilvea-win32-failure.png" >&2
+  fi
   exit 1
 }
 

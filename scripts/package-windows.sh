@@ -48,7 +48,7 @@ its channel.
 
 Licence: MIT, see LICENSE.txt.
 TEXT
-# The same bytes for the same sources: fixed times, no extra attributes.
+# Fixed times and no extra attributes in the zip, whenever it is made.
 find "$stage" -exec touch -h -d '2026-01-01 00:00:00 UTC' {} +
 (cd "$out" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$name.zip" -@)
 rm -rf "$stage"

@@ -78,6 +78,32 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
   EXPECT_EQ(folder.read("IlveaLOG.txt"), log_before_save + kDashes + kDashes);
 }
 
+// The carried token grows past the knowledge's own size and opens the fragment
+// that is said, whole.
+TEST_F(ConsoleSessionTest, CarriedTokenLongerThanTheKnowledgeIsSaidWhole) {
+  const struct {
+    const char* knowledge;
+    const char* input;
+    std::initializer_list<std::string> said_after_start;
+  } cases[] = {
+      {"chi.chiami  chiamo  \r\n",
+       "chiamo chiamo\n",
+       {"chiamo chiamo", "chiami  chiamo  chichichi"}},
+      {"Luca ",
+       "Luca\nLuca\na \xC3\xA8 b\nLuca\n",
+       {"Luca", "Luca", "a \xC3\xA8 b", "s\xC3\xAC...ho capito", "Luca",
+        "Luca Luca Luca a \xC3\xA8 b  "}},
+  };
+  for (const auto& c : cases) {
+    folder.write("replicante.txt", c.knowledge);
+    const ConsoleRun result = run(c.input, "15:00:00");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              said({">caricamento database...", "Ilvea connected"}) + said(c.said_after_start))
+        << c.knowledge;
+  }
+}
+
 TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
   folder.write("replicante.txt", "");
   const ConsoleRun result =

@@ -113,8 +113,11 @@ memory_row() {
 console_value() { sed -n "s/^$1=//p" <<<"$2"; }
 show_us() { awk -v t="$1" 'BEGIN { printf(t < 1000 ? "%.3g µs" : "%.3g ms", t < 1000 ? t : t / 1000) }'; }
 console_row() {  # SHAPE LINES LABEL
-  local m file_bytes
-  m=$(console_medians 3 "$1" "$2" "${console_lines[@]}")
+  local m file_bytes lines=("${console_lines[@]}")
+  # Without periods the first learned line makes the whole hand-written text
+  # before it one fragment, which every later match says: one learned line.
+  [[ $1 == learned ]] || lines[12]=1
+  m=$(console_medians 3 "$1" "$2" "${lines[@]}")
   file_bytes=$(stat -c %s "$(knowledge_folder "$1" "$2")/replicante.txt")
   awk -v label="$3" -v lines="$2" -v bytes="$file_bytes" -v startup="$(console_value startup_ms "$m")" \
     -v empty="$empty_startup" -v read="$(console_value read_ms "$m")" \

@@ -67,7 +67,9 @@ std::uint64_t hash_of(std::string_view key) {
     std::memcpy(&word, key.data() + at, key.size() - at);
     hash = (hash ^ word) * kMultiplier;
   }
-  return hash ^ (hash >> 32);
+  hash ^= hash >> 32;
+  hash *= kMultiplier;
+  return hash ^ (hash >> 29);
 }
 
 // Distinct keys of tokens, each with the blank that first closes it.
@@ -131,7 +133,7 @@ struct TextIndex {
 
   // Takes in text[from, to), which follows what is indexed already.
   void scan(std::string_view text, std::size_t from, std::size_t to) {
-    // Locals, not members, in the loop: its stores of characters could alias them.
+    // Locals, not members, in the loops: their stores of characters could alias them.
     const char* const lowered = lower_table().data();
     std::size_t first = first_blank;
     std::size_t last = last_blank;
@@ -139,22 +141,33 @@ struct TextIndex {
     std::size_t count = cuts;
     std::string key;
     if (last != npos) key_of(text.substr(last + 1, from - last - 1), key);
-    for (std::size_t i = from; i < to; ++i) {
-      const char c = text[i];
-      if (c == ' ') {
-        if (last != npos) {
-          tokens.insert(key, i);
+    for (std::size_t at = from; at < to;) {
+      const void* found = std::memchr(text.data() + at, ' ', to - at);
+      const std::size_t blank =
+          found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      // The stretch up to the blank: its cuts, and the rest of a key.
+      const std::size_t size = key.size();
+      key.resize(size + blank - at);
+      char* out = key.data() + size;
+      for (std::size_t i = at; i < blank; ++i) {
+        const char c = text[i];
+        if (is_cut(c)) {
+          ++count;
+          cut = i;
         } else {
-          first = i;
+          *out++ = lowered[static_cast<unsigned char>(c)];
         }
-        last = i;
-        key.clear();
-      } else if (is_cut(c)) {
-        ++count;
-        cut = i;
-      } else if (last != npos) {
-        key += lowered[static_cast<unsigned char>(c)];
       }
+      key.resize(static_cast<std::size_t>(out - key.data()));
+      if (blank == to) break;
+      if (last != npos) {
+        tokens.insert(key, blank);
+      } else {
+        first = blank;
+      }
+      last = blank;
+      key.clear();
+      at = blank + 1;
     }
     first_blank = first;
     last_blank = last;
@@ -427,17 +440,20 @@ struct LineShare {
     char* const out = bytes + begin;
     std::size_t count = 0;
     bool open = line_open;
-    for (std::size_t in = begin; in < end; ++in) {
-      const char c = bytes[in];
-      if (is_line_end(c)) {
-        open = false;
-        continue;
-      }
-      if (!open) {
-        line_starts.push_back(static_cast<std::uint32_t>(count));
+    for (std::size_t in = begin; in < end;) {
+      std::size_t stop = in;
+      while (stop < end && !is_line_end(bytes[stop])) ++stop;
+      if (stop > in) {
+        if (!open) line_starts.push_back(static_cast<std::uint32_t>(count));
         open = true;
+        std::memmove(out + count, bytes + in, stop - in);
+        count += stop - in;
       }
-      out[count++] = c;
+      while (stop < end && is_line_end(bytes[stop])) {
+        open = false;
+        ++stop;
+      }
+      in = stop;
     }
     kept = count;
   }

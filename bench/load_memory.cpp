@@ -3,21 +3,27 @@
 // file's size and the peak resident memory before and after the load.
 //
 //   load_memory LINES fast|reference
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "bench_world.h"
 
 namespace {
 
+// The peak resident memory since the start or the last reset (VmHWM), in KiB.
 long peak_kib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;  // KiB on Linux
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return 0;
 }
+
+// Starts the peak anew from the memory resident now.
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 }  // namespace
 
@@ -31,6 +37,8 @@ int main(int argc, char** argv) {
   const Store store = std::strcmp(argv[2], "fast") == 0 ? Store::kFast : Store::kReference;
   TempFolder folder;
   write_italian_knowledge(knowledge_path(folder.path()), lines);
+  QuietEnv::stored_hash();  // the slow hash takes memory of its own, once
+  reset_peak();
   const long before = peak_kib();
   Chat chat(folder.path(), store);
   chat.engine.knowledge().settled();  // waits until a large knowledge is indexed

@@ -34,6 +34,8 @@ console_run() {
   source=$(knowledge_folder "$1" "$2")
   run=$console_folders/run
   rm -rf "$run" && cp -r "$source" "$run"
+  # Written out now, or the first fsync of a learned line writes the whole copy.
+  sync "$run/replicante.txt"
   "$build/bin/console_bench" "$build/bin/ilvea-console" "$run" "${@:3}"
 }
 # The medians of `runs` runs, key by key.

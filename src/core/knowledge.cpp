@@ -144,21 +144,24 @@ struct TextIndex {
     for (std::size_t at = from; at < to;) {
       const void* found = std::memchr(text.data() + at, ' ', to - at);
       const std::size_t blank =
-          found == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-      // The stretch up to the blank: its cuts, and the rest of a key.
+          found == nullptr
+              ? to
+              : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+      // The stretch up to the blank: its cuts, and the rest of a key. No key is
+      // gathered before the first blank: that token is not indexed.
       const std::size_t size = key.size();
-      key.resize(size + blank - at);
+      if (last != npos) key.resize(size + blank - at);
       char* out = key.data() + size;
       for (std::size_t i = at; i < blank; ++i) {
         const char c = text[i];
         if (is_cut(c)) {
           ++count;
           cut = i;
-        } else {
+        } else if (last != npos) {
           *out++ = lowered[static_cast<unsigned char>(c)];
         }
       }
-      key.resize(static_cast<std::size_t>(out - key.data()));
+      if (last != npos) key.resize(static_cast<std::size_t>(out - key.data()));
       if (blank == to) break;
       if (last != npos) {
         tokens.insert(key, blank);
@@ -440,20 +443,26 @@ struct LineShare {
     char* const out = bytes + begin;
     std::size_t count = 0;
     bool open = line_open;
+    const auto next = [&](std::size_t at, char c) {
+      const void* found = std::memchr(bytes + at, c, end - at);
+      return found == nullptr ? end
+                              : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+    };
+    std::size_t next_cr = next(begin, '\r');
+    std::size_t next_lf = next(begin, '\n');
     for (std::size_t in = begin; in < end;) {
-      std::size_t stop = in;
-      while (stop < end && !is_line_end(bytes[stop])) ++stop;
+      const std::size_t stop = std::min(next_cr, next_lf);
       if (stop > in) {
         if (!open) line_starts.push_back(static_cast<std::uint32_t>(count));
         open = true;
         std::memmove(out + count, bytes + in, stop - in);
         count += stop - in;
       }
-      while (stop < end && is_line_end(bytes[stop])) {
-        open = false;
-        ++stop;
-      }
-      in = stop;
+      if (stop == end) break;
+      open = false;
+      in = stop + 1;
+      if (next_cr == stop) next_cr = next(in, '\r');
+      if (next_lf == stop) next_lf = next(in, '\n');
     }
     kept = count;
   }

@@ -538,7 +538,8 @@ void Knowledge::load(std::string file_bytes) {
   side_by_side(shares.size(), [&](std::size_t i) { shares[i].run(bytes); });
   std::size_t lines = 0;
   for (const LineShare& share : shares) lines += share.line_starts.size();
-  line_starts_.reserve(lines);
+  // Room for the lines that a run learns, which costs no memory until used.
+  line_starts_.reserve(lines + lines / 8 + 1024);
   std::size_t at = 0;
   for (LineShare& share : shares) {
     if (at != share.begin) std::memmove(bytes + at, bytes + share.begin, share.kept);
@@ -614,8 +615,9 @@ void Knowledge::index_new_text() {
     const std::size_t end = held.last_cut + 1;
     const std::size_t added_cuts = held.cuts - p_cuts_;
     if (p_first_blank_ == npos && held.first_blank < end) {
+      // P had no blank: its first one lies after the former cut.
       p_first_blank_ = held.first_blank;
-      lead_cuts_ = count_cuts(text.substr(0, p_first_blank_));
+      lead_cuts_ = p_cuts_ + count_cuts(text.substr(cut_end_, p_first_blank_ - cut_end_));
     } else if (p_first_blank_ == npos) {
       lead_cuts_ += added_cuts;
     }

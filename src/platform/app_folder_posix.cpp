@@ -5,16 +5,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/app_env.h"
 #include "platform/app_folder.h"
 
 namespace ilvea {
 namespace {
+
+// Files of this size or more are read in kParts parts side by side.
+constexpr std::size_t kPartsFrom = std::size_t{8} << 20;
+constexpr std::size_t kParts = 4;
 
 Status posix_error(std::string context, int error) {
   return Status::IoError(std::move(context) + ": " + std::strerror(error));
@@ -93,10 +100,51 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
     return Status::Ok();
   }
   // Read straight into the text, in as few calls as the system allows, with
-  // room for what a run appends (room that is not touched takes no memory).
+  // room for what a run appends (room that is not touched takes no memory). A
+  // large file is read in parts side by side; what it gains meanwhile follows.
   const std::size_t expected = static_cast<std::size_t>(info.st_size);
   contents->reserve(expected + expected / 8 + (1 << 16));
   std::size_t got = 0;
+  if (expected >= kPartsFrom) {
+    contents->resize(expected);
+    std::size_t part_size = expected / kParts;
+    std::array<int, kParts> errors{};
+    std::array<std::size_t, kParts> read{};
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < kParts; ++i) {
+      readers.emplace_back([&, i] {
+        const std::size_t begin = i * part_size;
+        const std::size_t end = i + 1 == kParts ? expected : begin + part_size;
+        while (begin + read[i] < end) {
+          const ssize_t n = ::pread(fd, contents->data() + begin + read[i], end - begin - read[i],
+                                    static_cast<off_t>(begin + read[i]));
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) errors[i] = errno;
+          if (n <= 0) return;
+          read[i] += static_cast<std::size_t>(n);
+        }
+      });
+    }
+    for (std::thread& reader : readers) reader.join();
+    for (std::size_t i = 0; i < kParts; ++i) {
+      if (errors[i] != 0) {
+        contents->clear();
+        return posix_error("impossibile leggere " + describe(file), errors[i]);
+      }
+      const std::size_t end = i + 1 == kParts ? expected : (i + 1) * part_size;
+      if (i * part_size + read[i] < end) {  // the file shrank meanwhile: read what is there
+        contents->clear();
+        got = 0;
+        part_size = 0;
+        break;
+      }
+    }
+    if (part_size != 0) got = expected;
+    if (::lseek(fd, static_cast<off_t>(got), SEEK_SET) < 0) {
+      contents->clear();
+      return posix_error("impossibile leggere " + describe(file), errno);
+    }
+  }
   for (;;) {
     if (contents->size() - got < (1 << 16)) contents->resize(std::max(got + (1 << 16), expected));
     const ssize_t n = ::read(fd, contents->data() + got, contents->size() - got);

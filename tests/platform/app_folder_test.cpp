@@ -38,6 +38,21 @@ TEST(AppFolderTest, AppendsWholeRecordsAndReadsThemBackByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(path / "voc.ilvea.txt"));
 }
 
+// A large file is read in parts side by side: every byte in its place, at
+// sizes that do and do not split evenly.
+TEST(AppFolderTest, LargeFilesReadBackByteForByte) {
+  TempFolder temp;
+  const AppFolder folder(temp.path());
+  for (const std::size_t size : {std::size_t{9} << 20, (std::size_t{12} << 20) + 3}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::ofstream(temp.path() / "replicante.txt", std::ios::binary | std::ios::trunc) << bytes;
+    std::string read;
+    ASSERT_TRUE(folder.read(AppFile::kKnowledge, &read).ok());
+    EXPECT_TRUE(read == bytes) << size;
+  }
+}
+
 TEST(AppFolderTest, MissingFileOrFolderFailsNamingBoth) {
   TempFolder temp;
   const AppFolder folder(temp.path() / "assente");

@@ -17,8 +17,10 @@ constexpr std::size_t npos = std::string::npos;
 // ever that long, and no fragment that long is ever spelt out.
 constexpr std::size_t kEndless = std::size_t{1} << 62;
 // The longest carried token that a said fragment spells out; a fragment opened
-// by a longer one is said as held.
-constexpr std::size_t kLongestSpelt = std::size_t{1} << 28;
+// by a longer one is said as held. Searches that say nothing can double the
+// token at each word, and a reply spelling out more would take the window
+// minutes to type and hundreds of megabytes to hold.
+constexpr std::size_t kLongestSpelt = std::size_t{1} << 20;
 
 std::size_t add(std::size_t a, std::size_t b) { return std::min(a + b, kEndless); }
 std::size_t times(std::size_t a, std::size_t n) {

@@ -38,13 +38,17 @@ console_run() {
   sync "$run/replicante.txt"
   "$build/bin/console_bench" "$build/bin/ilvea-console" "$run" "${@:3}"
 }
-# The medians of `runs` runs, key by key.
+# The medians, key by key, of the "key=value" lines of several runs.
+medians() {
+  tr '=' ' ' | sort -k1,1 -k2,2g |
+    awk '{ v[$1, ++n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; keys[++k] = $1 } }
+      END { for (i = 1; i <= k; i++) print keys[i] "=" v[keys[i], int((n[keys[i]] + 1) / 2)] }'
+}
+# The medians of `runs` runs of console_run.
 console_medians() {
   local runs=$1
   shift
-  for ((i = 0; i < runs; i++)); do console_run "$@"; done | tr '=' ' ' | sort -k1,1 -k2,2g |
-    awk '{ v[$1, ++n[$1]] = $2; if (!($1 in seen)) { seen[$1] = 1; keys[++k] = $1 } }
-      END { for (i = 1; i <= k; i++) print keys[i] "=" v[keys[i], int((n[keys[i]] + 1) / 2)] }'
+  for ((i = 0; i < runs; i++)); do console_run "$@"; done | medians
 }
 # The kinds of line of a row, in the order of the table's columns.
 console_lines=(
@@ -154,8 +158,16 @@ awk 'BEGIN { for (i = 0; i < 100000; i++) printf "%s ", (i % 3 ? "mare" : "casa"
 awk 'BEGIN { for (i = 0; i < 100000; i++) printf "%s ", (i % 10 ? "mare" : "conosci"); print "?" }' \
   >"$probes"
 long_run=$(console_medians 3 learned 1000000 3 "@$long" 3 "@$probes")
-# A word that may be the access code, first met: one slow hash.
-code_run=$(console_medians 3 learned 1000 1 "parolasegreta1")
+# A word that may be the access code, first met, against a stored code of the
+# user's own: one slow hash. (The default code is compared as it is.)
+code_folder=$console_folders/code
+cp -r "$(knowledge_folder learned 1000)" "$code_folder"
+printf 'codice-di-prova1\n' | "$build/bin/ilvea-console" --dir "$code_folder" --set-access-code \
+  >/dev/null
+code_run=$(for i in 1 2 3; do
+  "$build/bin/console_bench" "$build/bin/ilvea-console" "$code_folder" 1 "parolasegreta$i" 20 \
+    "parolasegreta$i"
+done | medians)
 
 table=$(mktemp)
 {
@@ -190,8 +202,9 @@ trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
   echo
   echo "Over 10^6 learned lines, a line of 10^5 words takes $(show_us "$(console_value line1_us "$long_run")"), and one of"
   echo "10^5 words with 10^4 «conosci» and a question mark $(show_us "$(console_value line2_us "$long_run")")."
-  echo "A word that may be the access code, met for the first time, costs one slow hash:"
-  echo "$(console_value first_line_ms "$code_run") ms for the line; met again it costs what any word does."
+  echo "Against a stored code of the user's own, a word that may be the code costs one slow hash"
+  echo "the first time it is met: $(console_value first_line_ms "$code_run") ms for the line; met again,"
+  echo "$(show_us "$(console_value line2_us "$code_run")") (the verdict is remembered). Every other word costs no hash."
 } >"$console_table"
 awk -v table="$console_table" '
   /<!-- console-bench:end -->/ { skip = 0 }

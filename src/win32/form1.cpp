@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/messages.h"
+#include "win32/accessible.h"
 #include "win32/fonts.h"
 #include "win32/layout.h"
 #include "win32/resources.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr wchar_t kClassName[] = L"IlveaForm1";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, close box only
 constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kFrameTimer = 2;
 constexpr int kToolbarButtons = 5;
 constexpr int kImages = 7;
 constexpr int kImageIds[kImages] = {IDI_EYE,   IDI_TICK,    IDI_FLOPPY,      IDI_WRENCH,
@@ -28,6 +30,48 @@ std::wstring caption() {
 
 void add_entry(HMENU menu, int id, const wchar_t* caption, bool enabled = true) {
   AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id), caption);
+}
+
+// One frame of the display the window stands on (60 Hz when it says nothing).
+std::chrono::milliseconds frame_of(HWND window) {
+  HDC dc = GetDC(window);
+  const int rate = GetDeviceCaps(dc, VREFRESH);
+  ReleaseDC(window, dc);
+  return std::chrono::milliseconds(1000 / (rate > 1 ? rate : 60));
+}
+
+// Whether the view of a multi-line box shows its last line.
+bool at_bottom(HWND box) {
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  if (!GetScrollInfo(box, SB_VERT, &info) || info.nPage == 0) return true;
+  return info.nPos + static_cast<int>(info.nPage) > info.nMax;
+}
+
+// Adds `text` at the end of a multi-line box. The view follows the end only
+// while it shows the last line; else it keeps its first line. The user's
+// selection stays, and a caret at the end stays at the end.
+void append_keeping_view(HWND box, const std::wstring& text) {
+  const bool follow = at_bottom(box);
+  DWORD start = 0, end = 0;
+  SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  const int first = static_cast<int>(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  const int length = GetWindowTextLengthW(box);
+  const bool caret_at_end = start == end && static_cast<int>(end) == length;
+  // Inserting scrolls to the caret: the box draws nothing until the view is back.
+  if (!follow) SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(box, EM_SETSEL, length, length);
+  SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+  if (!caret_at_end) SendMessageW(box, EM_SETSEL, start, end);
+  if (follow) {
+    SendMessageW(box, WM_VSCROLL, SB_BOTTOM, 0);
+    return;
+  }
+  const int now = static_cast<int>(SendMessageW(box, EM_GETFIRSTVISIBLELINE, 0, 0));
+  SendMessageW(box, EM_LINESCROLL, 0, first - now);
+  SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(box, nullptr, TRUE);
 }
 
 }  // namespace
@@ -104,7 +148,9 @@ bool Form1::on_create() {
                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 
   lay_out(window_dpi(hwnd()));
+  frame_ = frame_of(hwnd());
   SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
+  describe_controls(hwnd());
   return true;
 }
 
@@ -178,12 +224,52 @@ void Form1::show() {
 }
 
 void Form1::append_transcript(std::string_view text) {
-  const int end = GetWindowTextLengthW(text1_);
-  SendMessageW(text1_, EM_SETSEL, end, end);
-  SendMessageW(text1_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(widen(text).c_str()));
+  pending_ += widen(text);
+  const auto since = std::chrono::steady_clock::now() - last_shown_;
+  // With the voice on, every character shows as it comes, before its sound.
+  if (since >= frame_ || engine_.state().voice) {
+    show_pending();
+    UpdateWindow(text1_);
+  } else if (!frame_due_) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame_ - since);
+    SetTimer(hwnd(), kFrameTimer, static_cast<UINT>(wait.count()), nullptr);
+    frame_due_ = true;
+  }
 }
 
-void Form1::clear_transcript() { SetWindowTextW(text1_, L""); }
+void Form1::show_pending() {
+  if (frame_due_) {
+    KillTimer(hwnd(), kFrameTimer);
+    frame_due_ = false;
+  }
+  if (pending_.empty()) return;
+  append_keeping_view(text1_, pending_);
+  pending_.clear();
+  last_shown_ = std::chrono::steady_clock::now();
+}
+
+void Form1::clear_transcript() {
+  pending_.clear();
+  show_pending();
+  SetWindowTextW(text1_, L"");
+}
+
+void Form1::after_engine() {
+  if (!engine_.busy()) show_pending();
+}
+
+bool Form1::forward_typing(WPARAM character, LPARAM flags) {
+  if (character == VK_RETURN) {
+    submit();
+    return true;
+  }
+  // Ctrl with a key is a command; Ctrl with Alt is AltGr, which types.
+  const bool command = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+  const bool printable = character >= 0x20 && character != 0x7F && !command;
+  if (!printable && character != VK_BACK) return false;
+  SendMessageW(text2_, WM_CHAR, character, flags);
+  return true;
+}
 
 void Form1::enable_bot_menu() {
   EnableMenuItem(menu_bar_, kBotMenuPosition, MF_BYPOSITION | MF_ENABLED);
@@ -196,6 +282,7 @@ void Form1::submit() {
   const std::string line = narrow(window_text(text2_));
   SetWindowTextW(text2_, L"");
   engine_.submit(line);
+  after_engine();
 }
 
 void Form1::new_chat() {
@@ -209,6 +296,11 @@ void Form1::on_command(int id, int code, HWND control) {
     new_chat();  // whichever button it is
     return;
   }
+  run_command(id);
+  after_engine();
+}
+
+void Form1::run_command(int id) {
   switch (id) {
     case kIdCommand2:
       engine_.toggle_voice();
@@ -264,7 +356,10 @@ LRESULT Form1::on_notify(NMHDR* header) {
 }
 
 void Form1::on_timer(UINT_PTR id) {
-  if (id == kTimer1) engine_.tick();
+  if (id == kFrameTimer) show_pending();
+  if (id != kTimer1) return;
+  engine_.tick();
+  after_engine();
 }
 
 void Form1::on_close() {
@@ -306,18 +401,21 @@ LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPAR
   if (message == WM_GETDLGCODE) {
     LRESULT code = DefSubclassProc(window, message, wparam, lparam);
     const auto* key = reinterpret_cast<const MSG*>(lparam);
-    if (id == kIdText2 && key != nullptr && key->message == WM_KEYDOWN &&
-        key->wParam == VK_RETURN) {
-      code |= DLGC_WANTMESSAGE;  // Enter is the input line's, not the window's
-    }
     // The transcript lets Tab move on and keeps its selection when it gets the focus.
     if (id == kIdText1) code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_HASSETSEL);
+    // Enter is the input line's, also when typed into the transcript, not the window's.
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN) {
+      code |= DLGC_WANTMESSAGE;
+    }
     return code;
   }
   if (id == kIdText2 && message == WM_CHAR && wparam == VK_RETURN) {
     self->submit();
     return 0;
   }
+  // The transcript is locked: what the user types there would be lost, so it
+  // goes on to the input line, and the focus stays where the user put it.
+  if (id == kIdText1 && message == WM_CHAR && self->forward_typing(wparam, lparam)) return 0;
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, text_proc, id);
   return DefSubclassProc(window, message, wparam, lparam);
 }

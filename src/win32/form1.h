@@ -7,6 +7,8 @@
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 
+#include <chrono>
+#include <string>
 #include <string_view>
 
 #include "win32/wnd.h"
@@ -27,9 +29,14 @@ class Form1 : public Wnd {
 
   /// Shows the window with the focus in Text1.
   void show();
-  /// Appends typed text (Windows-1252) to the transcript.
+  /// Appends typed text (Windows-1252) to the transcript. It shows at once
+  /// when a display frame has passed since Text1 last changed or the voice
+  /// is on, else with the next frame or when the engine's output ends,
+  /// whichever comes first.
   void append_transcript(std::string_view text);
-  /// Empties Text1.
+  /// Shows at once whatever is still waiting for its frame.
+  void show_pending();
+  /// Empties Text1, and whatever is waiting for its frame.
   void clear_transcript();
   /// Makes the bot menu usable; "/kick" stays disabled.
   void enable_bot_menu();
@@ -37,6 +44,7 @@ class Form1 : public Wnd {
  private:
   bool on_create() override;
   void on_command(int id, int code, HWND control) override;
+  void run_command(int id);
   LRESULT on_notify(NMHDR* header) override;
   void on_timer(UINT_PTR id) override;
   void on_close() override;
@@ -49,6 +57,11 @@ class Form1 : public Wnd {
   void lay_out(UINT dpi);
   void submit();
   void new_chat();
+  /// Once the engine's output has ended, its last characters show at once.
+  void after_engine();
+  /// What is typed into the locked transcript goes on to the input line;
+  /// returns true when `character` was taken.
+  bool forward_typing(WPARAM character, LPARAM flags);
   static LRESULT CALLBACK text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                     UINT_PTR id, DWORD_PTR data);
 
@@ -68,6 +81,10 @@ class Form1 : public Wnd {
   Font window_font_;
   Font text_font_;
   Bitmap portrait_;
+  std::wstring pending_;  // typed text waiting for its frame
+  std::chrono::steady_clock::time_point last_shown_{};
+  std::chrono::milliseconds frame_{16};
+  bool frame_due_ = false;  // the frame timer runs
 };
 
 }  // namespace ilvea::win32

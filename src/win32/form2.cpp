@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "win32/accessible.h"
 #include "win32/layout.h"
 #include "win32/wide.h"
 
@@ -321,6 +322,7 @@ bool Form2::on_create() {
   lay_out(window_dpi(hwnd()));
   TabCtrl_SetCurSel(tabs_, kHelpTab);
   show_tab(kHelpTab);
+  describe_controls(hwnd());
   return true;
 }
 

@@ -72,6 +72,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The arguments come from the wide command line, whatever the code page.
   if (auto exit = ilvea::read_command_line(kProgram, 0, nullptr, output, &options)) return *exit;
 
+  // COM for the screen readers' names of the controls.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_TAB_CLASSES |
                                                      ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
@@ -88,6 +90,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   for (const std::wstring& notice : output.notices) {
     ilvea::win32::show_plain_message(window.hwnd(), notice);
   }
-  if (auto exit = ilvea::start_chat(engine, application, output)) return *exit;
-  return run_message_loop();
+  int status = 0;
+  if (auto exit = ilvea::start_chat(engine, application, output)) {
+    status = *exit;
+  } else {
+    status = run_message_loop();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return status;
 }

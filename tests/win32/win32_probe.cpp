@@ -8,6 +8,7 @@
 //   win32_probe rects             the client areas and the controls' places
 //   win32_probe text ID           the text of the control ID
 //   win32_probe checked ID        1 if the option button ID is selected
+//   win32_probe first ID          the first line the multi-line box ID shows
 //   win32_probe tab               the options window's selected tab (0 to 3)
 //   win32_probe options           "shown", "hidden" or "none"
 //   win32_probe message           the text of the open message box
@@ -15,11 +16,16 @@
 //   win32_probe quit              closes the chat window as its close box does
 //   win32_probe frame FORM        FORM's window, frame and all: left, top, width, height
 //   win32_probe close FORM        where FORM's close box is ("Form1" or "Form2")
+//   win32_probe named ID [ITEM]   what a screen reader reads of control ID (or of
+//                                 its item ITEM, from 1): name, then description
+//   win32_probe exit              closes the chat window as its close box does and
+//                                 prints the milliseconds until its process has ended
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 #include <fcntl.h>
 #include <io.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +96,47 @@ void print_rects() {
   }
 }
 
+// What a screen reader reads of `control` (its item `item`, or itself for 0).
+bool print_accessible(HWND control, LONG item) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                        reinterpret_cast<void**>(&object)))) {
+    return false;
+  }
+  VARIANT child;
+  VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = item;
+  BSTR name = nullptr;
+  BSTR description = nullptr;
+  const bool read = SUCCEEDED(object->get_accName(child, &name)) &&
+                    SUCCEEDED(object->get_accDescription(child, &description));
+  print_utf8(std::wstring(name != nullptr ? name : L"") + L"\n" +
+             std::wstring(description != nullptr ? description : L"") + L"\n");
+  SysFreeString(name);
+  SysFreeString(description);
+  object->Release();
+  return read;
+}
+
+// Closes the chat window as its close box does; the milliseconds until its
+// process has ended, or -1 when it has not within ten seconds.
+long long time_exit() {
+  HWND window = form(L"Form1");
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (window == nullptr || process == nullptr) return -1;
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+  const bool ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  QueryPerformanceCounter(&end);
+  CloseHandle(process);
+  return ended ? (end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart : -1;
+}
+
 bool wait_for(bool (*done)(), int seconds) {
   for (int i = 0; i < seconds * 20; ++i) {
     if (done()) return true;
@@ -118,11 +165,15 @@ int wmain(int argc, wchar_t** argv) {
     print_rects();
     return 0;
   }
-  if (command == L"text" || command == L"checked") {
+  if (command == L"text" || command == L"checked" || command == L"first") {
     HWND found = control(_wtoi(argument));
     if (found == nullptr) return 1;
     if (command == L"checked") {
       std::printf("%d\n", SendMessageW(found, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+      return 0;
+    }
+    if (command == L"first") {
+      std::printf("%d\n", static_cast<int>(SendMessageW(found, EM_GETFIRSTVISIBLELINE, 0, 0)));
       return 0;
     }
     // WM_GETTEXT itself: GetWindowText does not ask another process's control.
@@ -158,6 +209,18 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"quit") {
     // Closes the chat window as its close box does.
     return PostMessageW(form(L"Form1"), WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (command == L"named") {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    HWND found = control(_wtoi(argument));
+    return found != nullptr && print_accessible(found, argc > 3 ? _wtoi(argv[3]) : CHILDID_SELF)
+               ? 0
+               : 1;
+  }
+  if (command == L"exit") {
+    const long long took = time_exit();
+    std::printf("%lld\n", took);
+    return took < 0 ? 1 : 0;
   }
   if (command == L"popup") {
     // Whether a menu is open: its window has the class of menus.

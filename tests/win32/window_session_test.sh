@@ -31,7 +31,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   echo "--- transcript" >&2
-  probe text 101 >&2 || true
+  probe text 101 | tail -c 1500 >&2 || true
   if import -window root /tmp/ilvea-win32-failure.png 2>/dev/null; then
     echo "the screen at the failure: /tmp/ilvea-win32-failure.png" >&2
   fi
@@ -127,40 +127,85 @@ start() {
   wait_quiet
   read_places
 }
+# Waits for ilvea.exe to end after $1, which started at $2 (date +%s%N);
+# says how long after that it ended.
+ended_after() {
+  for _ in $(seq 1000); do
+    kill -0 "$ilvea_pid" 2>/dev/null || break
+    sleep 0.01
+  done
+  local ended
+  ended=$(date +%s%N)
+  kill -0 "$ilvea_pid" 2>/dev/null && fail "$1 did not end the program"
+  wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after $1"
+  ilvea_pid=
+  probe gone 1 || fail "a window outlived the program after $1"
+  echo "measured: $1 -> process ended: $(((ended - $2) / 1000000)) ms"
+}
 # Ends the program with the main window's close box; it must go at once.
 close_main() {
-  click_at $(probe close Form1 | tr -d '\r')
-  probe gone 10 || fail "the close box did not end the program"
-  wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after its close box"
-  ilvea_pid=
+  local box since
+  box=$(probe close Form1 | tr -d '\r')
+  xdotool mousemove $box
+  since=$(date +%s%N)
+  xdotool click 1
+  ended_after "the close box${1:+ $1}" "$since"
 }
 
 mkdir "$work/app"
 : >"$work/app/replicante.txt"
 
-# The start-up transcript by the hour; the close box ends the program each time.
+# The start-up transcript by the hour; the close box ends the program each
+# time, also with the options window open.
 crlf=$'\r\n'
-while IFS='|' read -r clock greeting; do
+while IFS='|' read -r clock options greeting; do
   start "$clock"
   expected=">caricamento database...$crlf>Ilvea connected$crlf${greeting:+>$greeting$crlf}>"
   [[ $(probe text 101) == "$expected" ]] || fail "start-up transcript at $clock"
-  close_main
+  if [[ $options == open ]]; then
+    choose Right 1
+    [[ $(probe options) == shown* ]] || fail "opzioni did not show the options window"
+    close_main "(options window open)"
+  else
+    close_main
+  fi
 done <<TABLE
-03:00:00|che vuoi a quest'ora??? stavo dormendo!
-10:30:00|Buongiorno...
-21:15:00|Buonasera...
-15:00:00|
+03:00:00||che vuoi a quest'ora??? stavo dormendo!
+10:30:00|open|Buongiorno...
+21:15:00||Buonasera...
+15:00:00|open|
 TABLE
+# The same, timed inside Windows: from the close to the process's end.
+start 15:00:00
+echo "measured: close -> process ended, inside Wine: $(probe exit | tr -d '\r') ms"
+wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after its close"
+ilvea_pid=
 echo "ok: start-up by the hour, close box"
 
 # A long learned sentence for the output during which the user keeps typing,
 # then the session itself.
 {
   printf 'lunghissimo'
-  for i in $(seq 150); do printf ' parola%03d e ancora' "$i"; done
+  for i in $(seq 3000); do printf ' parola%04d e ancora' "$i"; done
   printf ' . \r\n'
 } >"$work/app/replicante.txt"
 start 10:30:00
+
+# Typed before any click: the focus is in the locked transcript, and the keys
+# go on to the input line, Backspace too; Enter sends the line.
+for attempt in 1 2 3; do
+  xdotool type --delay 20 "ciaoo"
+  xdotool key BackSpace
+  [[ $(probe text 102) == ciao ]] && break
+  echo "typed again: 'ciao' arrived as '$(probe text 102)'" >&2
+  xdotool key --repeat 80 BackSpace
+  ((attempt < 3)) || fail "typing into the transcript did not reach the input line"
+done
+xdotool key Return
+wait_for_text ">ciao$crlf" || fail "Enter in the transcript did not send the line"
+wait_quiet
+[[ -z $(probe text 102) ]] || fail "the input line kept the line sent"
+echo "ok: typed into the transcript at start"
 
 # A statement with accented letters is learned and asked back.
 say "il caffè è buono"
@@ -206,6 +251,11 @@ choose Right 1
 [[ $(probe options) == shown* ]] || fail "opzioni did not show the options window"
 [[ $(probe tab) == 2* ]] || fail "the options window did not open on Istruzioni"
 read_places
+# Ctrl+End goes to the end of the help text.
+click 419
+xdotool key ctrl+End
+sleep 0.3
+(($(probe first 419 | tr -d '\r') > 0)) || fail "Ctrl+End did not go to the end of the help text"
 click_at $((left[401] + width[401] * 7 / 8)) $((top[401] + 15))
 [[ $(probe tab) == 3* ]] || fail "the Voce tab was not selected"
 click 425
@@ -269,20 +319,45 @@ echo "ok: bot mode"
 # output under way and is answered in turn.
 choose "" 1
 say "lunghissimo"
-wait_for_text "parola001" 10 || fail "the long answer did not start"
+wait_for_text "parola0001" 10 || fail "the long answer did not start"
 for i in $(seq -w 1 20); do
   xdotool type "riga$i?"
   xdotool key Return
 done
-probe text 101 | grep -q "parola150" && fail "the long answer ended before the Enters: make it longer"
+probe text 101 | grep -q "parola3000" && fail "the long answer ended before the Enters: make it longer"
 wait_for_text "riga20" 60 || fail "the twentieth line was not echoed"
 wait_quiet
 shown=$(probe text 101 | tr -d '\r' | sed 's/ *$//')
 # The long answer whole, then each question echoed and answered in turn.
 expected=$(for i in $(seq -w 1 20); do printf '>riga%s?\n>non lo so...\n' "$i"; done)
-[[ $shown == *"parola150 e ancora"$'\n'"$expected"$'\n>' ]] ||
+[[ $shown == *"parola3000 e ancora"$'\n'"$expected"$'\n>' ]] ||
   fail "the twenty lines were not answered whole and in order"
 echo "ok: twenty Enters during a long output"
+
+# Scrolled up with the wheel, the view stays where the user left it while
+# Ilvea answers a line typed into the transcript; back at the end (Ctrl+End),
+# it follows again.
+click 101
+bottom=$(probe first 101 | tr -d '\r')
+xdotool click --repeat 10 --delay 50 4
+sleep 0.3
+up=$(probe first 101 | tr -d '\r')
+((up < bottom)) || fail "the wheel did not scroll the transcript up ($bottom, then $up)"
+before=$(probe text 101)
+xdotool type --delay 20 "riga21?"
+xdotool key Return
+for _ in $(seq 50); do [[ $(probe text 101) != "$before" ]] && break; sleep 0.2; done
+wait_quiet
+[[ $(probe text 101) == *">non lo so...$crlf>" && $(probe text 101) != "$before" ]] ||
+  fail "the line typed into the scrolled transcript was not answered"
+[[ $(probe first 101 | tr -d '\r') == "$up" ]] || fail "the view moved while scrolled up"
+xdotool key ctrl+End
+xdotool type --delay 20 "riga22?"
+xdotool key Return
+sleep 1
+wait_quiet
+(($(probe first 101 | tr -d '\r') > bottom)) || fail "the view did not follow the end again"
+echo "ok: scrolled up, the view stays"
 
 # The two buttons: "parla" says nothing; "modalità assimila" learns every line
 # as typed until it is clicked again.
@@ -304,11 +379,12 @@ echo "ok: parla and modalità assimila"
 # "Esci" ends the program at once, in the middle of a long answer.
 wait_quiet
 say "lunghissimo"
-wait_for_text "parola001" 10 || fail "the long answer did not start"
-choose "" 3
-probe gone 10 || fail "Esci did not end the program"
-wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after Esci"
-ilvea_pid=
+wait_for_text "parola0001" 10 || fail "the long answer did not start"
+open_menu
+for _ in 1 2 3; do xdotool key Down; done
+since=$(date +%s%N)
+xdotool key Return
+ended_after "Esci" "$since"
 echo "ok: Esci during an output"
 
 # The farewell: at 03:00 the mood starts at 25; six rebukes of empty lines

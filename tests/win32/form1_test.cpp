@@ -1,0 +1,299 @@
+// The chat window in this process, over the engine and an in-memory world:
+// typing into the transcript, the transcript's frames and its view, and what
+// screen readers are told of the controls.
+#include "win32/form1.h"
+
+#include <windows.h>
+// windows.h first: commctrl.h needs its types.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <oleacc.h>
+
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "../core/fake_env.h"
+#include "core/engine.h"
+#include "win32/accessible.h"
+#include "win32/layout.h"
+#include "win32/wide.h"
+#include "win32/win32_ui.h"
+
+namespace ilvea::win32 {
+namespace {
+
+// 600 words: a reply of some 4,300 characters that needs the scroll bar.
+std::string long_sentence() {
+  std::string sentence;
+  for (int i = 0; i < 600; ++i) sentence += "parola ";
+  return sentence + "lunga";
+}
+
+// The in-memory world with a hook in the voice, called after each letter.
+class VoiceEnv : public testing::FakeEnv {
+ public:
+  std::function<void()> on_speak;
+  Status speak(std::string_view sib) override {
+    if (on_speak) on_speak();
+    return FakeEnv::speak(sib);
+  }
+};
+
+class Form1Test : public ::testing::Test {
+ protected:
+  explicit Form1Test(std::string knowledge = long_sentence() + " . \r\n") {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    env.files[AppFile::kKnowledge] = std::move(knowledge);
+    ui.set_window(&window);
+    window.show();
+    EXPECT_TRUE(engine.start_up("C:\\ilvea").ok());
+    settle();
+  }
+  ~Form1Test() override {
+    ui.end_program();
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    CoUninitialize();
+  }
+
+  HWND child(int id) const { return GetDlgItem(window.hwnd(), id); }
+  HWND text1() const { return child(kIdText1); }
+  HWND text2() const { return child(kIdText2); }
+  std::string shown() const { return narrow(window_text(text1())); }
+  // Runs the waiting messages and whatever waits for its frame.
+  void settle() {
+    run_waiting_messages();
+    window.show_pending();
+  }
+  // Keys as the keyboard gives them to the focused transcript: characters,
+  // and Enter as a key press that goes through the window's key handling.
+  void type_into_transcript(const std::wstring& keys) {
+    for (const wchar_t key : keys) {
+      if (key == L'\r') {
+        PostMessageW(text1(), WM_KEYDOWN, VK_RETURN, 1);
+      } else {
+        PostMessageW(text1(), WM_CHAR, key, 1);
+      }
+      run_waiting_messages();
+    }
+  }
+  int first_visible_line() const {
+    return static_cast<int>(SendMessageW(text1(), EM_GETFIRSTVISIBLELINE, 0, 0));
+  }
+  int last_line() const {
+    return static_cast<int>(SendMessageW(text1(), EM_GETLINECOUNT, 0, 0)) - 1;
+  }
+  bool last_line_visible() const {
+    RECT inside;
+    GetClientRect(text1(), &inside);
+    const auto end = static_cast<WPARAM>(GetWindowTextLengthW(text1()));
+    const LRESULT where = SendMessageW(text1(), EM_POSFROMCHAR, end > 0 ? end - 1 : 0, 0);
+    return where != -1 && static_cast<short>(HIWORD(where)) < inside.bottom;
+  }
+
+  VoiceEnv env;
+  Win32Ui ui;
+  Engine engine{env, ui};
+  Form1 window{engine, ui};
+};
+
+const std::string kStartLines = ">caricamento database...\r\n>Ilvea connected\r\n>";
+
+// Focus starts in the locked transcript; what is typed there reaches the input
+// line, Enter sends it, and the focus stays where it was.
+TEST_F(Form1Test, TypingIntoTheTranscriptReachesTheInputLine) {
+  ASSERT_EQ(GetFocus(), text1());
+  struct Case {
+    const char* name;
+    std::wstring keys;
+    std::wstring input;  // what the input line holds afterwards
+  };
+  const Case cases[] = {
+      {"letters and accents", L"caff\u00e8 ", L"caff\u00e8 "},
+      {"Backspace", L"x\b", L"caff\u00e8 "},
+      {"control characters (Ctrl+A, Ctrl+Backspace, Escape) stay", L"\x01\x7f\x1b", L"caff\u00e8 "},
+      {"AltGr letters", L"@#", L"caff\u00e8 @#"},
+  };
+  for (const Case& c : cases) {
+    type_into_transcript(c.keys);
+    EXPECT_EQ(window_text(text2()), c.input) << c.name;
+  }
+  EXPECT_EQ(shown(), kStartLines);
+  type_into_transcript(L"\r");
+  settle();
+  EXPECT_EQ(window_text(text2()), L"");
+  EXPECT_EQ(engine.transcript().substr(0, kStartLines.size() + 10),
+            kStartLines + "caff\xE8 @#\r\n");
+  EXPECT_EQ(shown(), engine.transcript());
+  EXPECT_EQ(GetFocus(), text1());
+}
+
+// Paints of a window, counted from outside its own code.
+class PaintCounter {
+ public:
+  explicit PaintCounter(HWND window) : window_(window) {
+    SetWindowSubclass(window_, count, 1, reinterpret_cast<DWORD_PTR>(&paints));
+  }
+  ~PaintCounter() { RemoveWindowSubclass(window_, count, 1); }
+  int paints = 0;
+
+ private:
+  static LRESULT CALLBACK count(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                DWORD_PTR data) {
+    if (message == WM_PAINT) ++*reinterpret_cast<int*>(data);
+    return DefSubclassProc(window, message, wparam, lparam);
+  }
+  HWND window_;
+};
+
+// The engine yields after each of the reply's characters; the transcript
+// shows them at most once a display frame, and the last ones when it ends.
+TEST_F(Form1Test, LongReplyPaintsOncePerFrame) {
+  const std::string sentence = long_sentence();
+  PaintCounter counter(text1());
+  const auto start = std::chrono::steady_clock::now();
+  type_into_transcript(L"lunga?\r");
+  const auto took =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+  EXPECT_EQ(engine.transcript(), kStartLines + "lunga?\r\n>" + sentence + " \r\n>");
+  EXPECT_EQ(shown(), engine.transcript());
+  EXPECT_TRUE(last_line_visible());
+  std::printf("a reply of %zu characters shown in %.0f ms with %d paintings\n", sentence.size(),
+              took.count(), counter.paints);
+  EXPECT_GT(counter.paints, 0);
+  EXPECT_LE(counter.paints, took.count() / (1000.0 / 60) + 3);
+}
+
+// Scrolled up during a reply, the view stays where the user left it, with the
+// user's selection; left at the bottom, it follows the end.
+TEST_F(Form1Test, ViewFollowsTheEndOnlyAtTheBottom) {
+  type_into_transcript(L"lunga?\r");  // enough to scroll
+  settle();
+  ASSERT_TRUE(last_line_visible());
+  ASSERT_GT(last_line(), 20);
+  struct Case {
+    const char* name;
+    int scroll;  // the scroll bar's act at the reply's 1000th letter, or -1
+  };
+  const Case cases[] = {{"scrolled to the top: stays", SB_TOP},
+                        {"a page up: stays", SB_PAGEUP},
+                        {"left at the bottom: follows", -1}};
+  // The replies are spelled, so that the scroll bar acts between letters, as
+  // the user's does at a yield.
+  SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdCommand2, BN_CLICKED),
+               reinterpret_cast<LPARAM>(child(kIdCommand2)));
+  for (const Case& c : cases) {
+    int first = -1;
+    int letters = 0;
+    env.on_speak = [&] {
+      if (++letters != 1000 || c.scroll < 0) return;
+      settle();
+      SendMessageW(text1(), WM_VSCROLL, static_cast<WPARAM>(c.scroll), 0);
+      SendMessageW(text1(), EM_SETSEL, 30, 40);
+      first = first_visible_line();
+    };
+    type_into_transcript(L"lunga?\r");
+    settle();
+    EXPECT_EQ(shown(), engine.transcript()) << c.name;
+    if (c.scroll < 0) {
+      EXPECT_TRUE(last_line_visible()) << c.name;
+      continue;
+    }
+    EXPECT_EQ(first_visible_line(), first) << c.name;
+    EXPECT_FALSE(last_line_visible()) << c.name;
+    DWORD start = 0, end = 0;
+    SendMessageW(text1(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(DWORD{30}, DWORD{40})) << c.name;
+    // Back at the bottom, the view follows again.
+    SendMessageW(text1(), WM_VSCROLL, SB_BOTTOM, 0);
+  }
+}
+
+// Line1 runs along the toolbar's top edge, under it: the toolbar covers it.
+TEST_F(Form1Test, ToolbarCoversLine1) {
+  HWND line1 = child(kIdLine1);
+  HWND below = child(kIdToolbar1);
+  while (below != nullptr && below != line1) below = GetWindow(below, GW_HWNDNEXT);
+  EXPECT_EQ(below, line1) << "Line1 stands over the toolbar";
+}
+
+class SpelledReplyTest : public Form1Test {
+ protected:
+  SpelledReplyTest() : Form1Test("il mare \xE8 blu . \r\n") {}
+};
+
+// With the voice on, each letter shows before its sound.
+TEST_F(SpelledReplyTest, EachLetterShowsBeforeItsSound) {
+  SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdCommand2, BN_CLICKED),
+               reinterpret_cast<LPARAM>(child(kIdCommand2)));
+  int letters = 0;
+  int unshown = 0;
+  env.on_speak = [&] {
+    ++letters;
+    if (shown() != engine.transcript()) ++unshown;
+    Sleep(20);  // a letter's sound lasts longer than a frame
+  };
+  type_into_transcript(L"mare\r");
+  EXPECT_GT(letters, 10);
+  EXPECT_EQ(unshown, 0);
+}
+
+// Every control that takes the focus, and every toolbar button, has a name and
+// a description for screen readers; the table names only controls that exist.
+TEST_F(Form1Test, EveryControlIsNamedForScreenReaders) {
+  ui.show_options();
+  HWND form2 = FindWindowW(L"IlveaForm2", nullptr);
+  ASSERT_NE(form2, nullptr);
+  std::set<std::pair<int, int>> named;
+  for (const AccessibleText& text : accessible_texts()) {
+    EXPECT_TRUE(named.insert({text.id, text.item}).second) << text.id << " named twice";
+    EXPECT_NE(std::wstring(text.name), L"");
+    EXPECT_NE(std::wstring(text.description), L"");
+  }
+  const auto check = [](HWND control, LPARAM data) -> BOOL {
+    const auto& names = *reinterpret_cast<std::set<std::pair<int, int>>*>(data);
+    const int id = GetDlgCtrlID(control);
+    wchar_t name[64] = L"";
+    GetClassNameW(control, name, 64);
+    const std::wstring kind = name;
+    if (kind == TOOLBARCLASSNAMEW) {
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(names.count({id, kIdButton1 + i}), 1u) << "toolbar button " << i + 1;
+      }
+    }
+    const bool focusable = (GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) != 0;
+    const bool shown_only =
+        kind == TOOLBARCLASSNAMEW || kind == STATUSCLASSNAMEW || id == kIdImage1;
+    if ((focusable || shown_only) && kind != WC_TABCONTROLW) {
+      EXPECT_EQ(names.count({id, 0}), 1u) << "control " << id;
+    }
+    return TRUE;
+  };
+  for (HWND form : {window.hwnd(), form2}) {
+    EnumChildWindows(form, check, reinterpret_cast<LPARAM>(&named));
+  }
+  for (int tab = 1; tab <= 4; ++tab) EXPECT_EQ(named.count({kIdSSTab1, tab}), 1u) << tab;
+  // Where Windows keeps the names, a screen reader reads them back.
+  if (!describe_controls(window.hwnd())) GTEST_SKIP() << "no accessibility property service";
+  IAccessible* object = nullptr;
+  ASSERT_TRUE(
+      SUCCEEDED(AccessibleObjectFromWindow(text2(), static_cast<DWORD>(OBJID_CLIENT),
+                                           IID_IAccessible, reinterpret_cast<void**>(&object))));
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  ASSERT_TRUE(SUCCEEDED(object->get_accName(self, &name)));
+  EXPECT_EQ(std::wstring(name), L"Scrivi a Ilvea");
+  SysFreeString(name);
+  object->Release();
+}
+
+}  // namespace
+}  // namespace ilvea::win32

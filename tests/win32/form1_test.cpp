@@ -177,27 +177,35 @@ TEST_F(Form1Test, ViewFollowsTheEndOnlyAtTheBottom) {
   ASSERT_GT(last_line(), 20);
   struct Case {
     const char* name;
-    int scroll;  // the scroll bar's act at the reply's 1000th letter, or -1
+    int scroll;  // the scroll bar's act at the reply's 50th letter, or -1
   };
   const Case cases[] = {{"scrolled to the top: stays", SB_TOP},
                         {"a page up: stays", SB_PAGEUP},
                         {"left at the bottom: follows", -1}};
-  // The replies are spelled, so that the scroll bar acts between letters, as
-  // the user's does at a yield.
-  SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdCommand2, BN_CLICKED),
-               reinterpret_cast<LPARAM>(child(kIdCommand2)));
+  const auto parla = [&] {
+    SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdCommand2, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(child(kIdCommand2)));
+  };
   for (const Case& c : cases) {
+    // The reply starts spelled, so that the scroll bar acts between letters,
+    // as the user's does at a yield; then the voice goes off and the rest
+    // comes at full speed.
+    parla();
     int first = -1;
     int letters = 0;
     env.on_speak = [&] {
-      if (++letters != 1000 || c.scroll < 0) return;
+      if (++letters != 50) return;
       settle();
-      SendMessageW(text1(), WM_VSCROLL, static_cast<WPARAM>(c.scroll), 0);
-      SendMessageW(text1(), EM_SETSEL, 30, 40);
-      first = first_visible_line();
+      if (c.scroll >= 0) {
+        SendMessageW(text1(), WM_VSCROLL, static_cast<WPARAM>(c.scroll), 0);
+        SendMessageW(text1(), EM_SETSEL, 30, 40);
+        first = first_visible_line();
+      }
+      parla();
     };
     type_into_transcript(L"lunga?\r");
     settle();
+    EXPECT_EQ(letters, 50) << c.name;
     EXPECT_EQ(shown(), engine.transcript()) << c.name;
     if (c.scroll < 0) {
       EXPECT_TRUE(last_line_visible()) << c.name;

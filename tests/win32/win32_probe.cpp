@@ -235,6 +235,17 @@ int wmain(int argc, wchar_t** argv) {
                 frame.bottom - frame.top);
     return 0;
   }
+  if (command == L"front") {
+    // Brings a window to the front, as a click on its caption would, and
+    // waits until it is there: a click meant for it must not land on another.
+    HWND window = form(argument);
+    if (window == nullptr) return 1;
+    for (int i = 0; i < 40 && GetForegroundWindow() != window; ++i) {
+      SetForegroundWindow(window);
+      Sleep(50);
+    }
+    return GetForegroundWindow() == window ? 0 : 1;
+  }
   if (command == L"close") {
     // The close box is the last of the caption's buttons, at its right end.
     RECT frame;

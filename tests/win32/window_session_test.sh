@@ -145,6 +145,7 @@ ended_after() {
 # Ends the program with the main window's close box; it must go at once.
 close_main() {
   local box since
+  probe front Form1 || fail "the chat window did not come to the front"
   box=$(probe close Form1 | tr -d '\r')
   xdotool mousemove $box
   since=$(date +%s%N)
@@ -262,6 +263,7 @@ click 425
 [[ $(probe options) == hidden* ]] || fail "GO ON! did not hide the options window"
 choose "Left Left" 1
 [[ $(probe options) == shown* && $(probe tab) == 3* ]] || fail "Istruzioni lost the tab"
+probe front Form2 || fail "the options window did not come to the front"
 click_at $(probe close Form2 | tr -d '\r')
 [[ $(probe options) != shown* ]] || fail "the close box did not close the options window"
 choose Right 1

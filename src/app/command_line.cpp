@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/app_folder.h"
+
 namespace ilvea {
 namespace {
 
@@ -40,10 +42,6 @@ Parsed bad_usage(const Program& program, const std::string& why) {
   parsed.error = std::string(program.name) + ": " + why + "\n" + usage(program) + "Prova \"" +
                  program.name + " --help\".\n";
   return parsed;
-}
-
-std::filesystem::path from_utf8(std::string_view text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ Parsed parse_command_line(const Program& program, const std::vector<std::string>
 
     if (name == kDirOption) {
       if (value->empty()) return bad_usage(program, "la cartella di --dir \xC3\xA8 vuota");
-      parsed.options.dir = from_utf8(*value);
+      parsed.options.dir = path_from_utf8(*value);
     } else if (name == kClockOption) {
       parsed.options.clock = parse_clock(*value);
       if (!parsed.options.clock) {

@@ -29,8 +29,7 @@ std::optional<int> open(const CommandLine& options, StartupOutput& output,
 
 std::optional<int> start_chat(Engine& engine, const Application& application,
                               StartupOutput& output) {
-  const std::u8string folder = application.folder.u8string();
-  const Status started = engine.start_up(std::string(folder.begin(), folder.end()));
+  const Status started = engine.start_up(path_utf8(application.folder));
   if (started.ok()) return std::nullopt;
   output.fail(cp1252_to_utf8(cannot_start_message(started)));
   return kExitCannotStart;

@@ -12,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if !defined(_WIN32)
-fs::path from_utf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-#endif
-
 bool is_folder(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
@@ -105,9 +99,9 @@ Places places_of_this_run(std::optional<fs::path> chosen) {
   }
 #else
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-    places.per_user = from_utf8(data) / "ilvea";
+    places.per_user = path_from_utf8(data) / "ilvea";
   } else if (const char* home = std::getenv("HOME"); home && *home) {
-    places.per_user = from_utf8(home) / ".local" / "share" / "ilvea";
+    places.per_user = path_from_utf8(home) / ".local" / "share" / "ilvea";
   }
 #endif
   return places;

@@ -20,9 +20,15 @@ std::string AppFolder::describe(AppFile file) const {
   return std::string("\"") + file_name(file) + "\" nella cartella \"" + path_text(folder_) + "\"";
 }
 
-std::string path_text(const std::filesystem::path& path) {
+std::string path_text(const std::filesystem::path& path) { return utf8_to_cp1252(path_utf8(path)); }
+
+std::string path_utf8(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
-  return utf8_to_cp1252(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 }  // namespace ilvea

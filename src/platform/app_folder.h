@@ -62,5 +62,9 @@ std::filesystem::path program_folder();
 
 /// Returns a path as Windows-1252 text for messages.
 std::string path_text(const std::filesystem::path& path);
+/// Returns a path as UTF-8 text.
+std::string path_utf8(const std::filesystem::path& path);
+/// The path that the UTF-8 text names, on every platform.
+std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace ilvea

@@ -246,9 +246,7 @@ std::vector<std::string> program_arguments(int, char**) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; wide != nullptr && i < count; ++i) {
-    const std::filesystem::path argument(wide[i]);
-    const std::u8string utf8 = argument.u8string();
-    arguments.emplace_back(utf8.begin(), utf8.end());
+    arguments.push_back(path_utf8(std::filesystem::path(wide[i])));
   }
   if (wide != nullptr) LocalFree(wide);
   return arguments;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "platform/app_folder.h"
 
 namespace ilvea {
 namespace {
@@ -21,8 +22,7 @@ bool can_name_file(unsigned char c) {
 std::optional<std::filesystem::path> letter_sound_path(const std::filesystem::path& sounds,
                                                        std::string_view sib) {
   if (sib.size() != 1 || !can_name_file(static_cast<unsigned char>(sib[0]))) return std::nullopt;
-  const std::string name = cp1252_to_utf8(sib);
-  return sounds / std::filesystem::path(std::u8string(name.begin(), name.end()));
+  return sounds / path_from_utf8(cp1252_to_utf8(sib));
 }
 
 }  // namespace ilvea

@@ -141,20 +141,24 @@ Wnd::~Wnd() {
   }
 }
 
+void register_window_class(const wchar_t* name, WNDPROC procedure, bool with_icon) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW window_class{};
+  if (GetClassInfoExW(instance, name, &window_class)) return;
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = instance;
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = name;
+  if (with_icon) window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  RegisterClassExW(&window_class);
+}
+
 bool Wnd::create(const wchar_t* class_name, const std::wstring& caption, DWORD style, RECT frame,
                  HMENU menu) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  if (!GetClassInfoExW(instance, class_name, &window_class)) {
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = window_proc;
-    window_class.hInstance = instance;
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = class_name;
-    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    RegisterClassExW(&window_class);
-  }
+  register_window_class(class_name, window_proc, true);
   CreateWindowExW(0, class_name, caption.c_str(), style, frame.left, frame.top,
                   frame.right - frame.left, frame.bottom - frame.top, nullptr, menu, instance,
                   this);

@@ -84,6 +84,10 @@ UINT window_dpi(HWND window);
 /// The DPI of the system (of the primary screen).
 UINT system_dpi();
 
+/// Registers the window class `name` once, with `procedure`, an arrow cursor, the
+/// dialog background and, when given, the program's icon.
+void register_window_class(const wchar_t* name, WNDPROC procedure, bool with_icon);
+
 /// A font of the first of `families` (a list ending with nullptr) that is
 /// installed, else the system's dialog font; `points` at `dpi`.
 Font make_font(const wchar_t* const* families, double points, UINT dpi, bool bold = false,

@@ -139,7 +139,8 @@ ended_after() {
   kill -0 "$ilvea_pid" 2>/dev/null && fail "$1 did not end the program"
   wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after $1"
   ilvea_pid=
-  probe gone 1 || fail "a window outlived the program after $1"
+  # Wine takes a dead process's windows away on its own time: a few seconds.
+  probe gone 5 || fail "a window outlived the program after $1"
   echo "measured: $1 -> process ended: $(((ended - $2) / 1000000)) ms"
 }
 # Ends the program with the main window's close box; it must go at once.

@@ -3,6 +3,7 @@
 #include <histedit.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 
@@ -20,6 +21,50 @@ char* prompt(EditLine* /*editor*/) {
 
 }  // namespace
 
+// libedit's own reader cannot tell the end of the input from an edit that left
+// the line empty: both come back as no text. This one reads the terminal in the
+// locale's codeset, a byte at a time, and notes the end. A byte that starts no
+// character is dropped.
+int LineEditor::read_character(EditLine* editor, wchar_t* character) {
+  LineEditor* self = nullptr;
+  el_get(editor, EL_CLIENTDATA, &self);
+  std::mbstate_t state{};
+  for (;;) {
+    char byte = 0;
+    const ssize_t size = read(STDIN_FILENO, &byte, 1);
+    if (size < 0 && errno == EINTR && !interrupted()) continue;
+    if (size <= 0) {
+      // An interrupt breaks off a key sequence; the session ends on it.
+      if (!interrupted()) self->input_ended_ = true;
+      *character = L'\0';
+      return size == 0 ? 0 : -1;
+    }
+    const std::size_t used = std::mbrtowc(character, &byte, 1, &state);
+    if (used == static_cast<std::size_t>(-2)) continue;  // a character of more bytes
+    if (used == static_cast<std::size_t>(-1)) {
+      state = {};
+      continue;
+    }
+    return 1;
+  }
+}
+
+// Ctrl-D: on an empty line the end of the input, silently; elsewhere it
+// deletes the character under the cursor.
+unsigned char LineEditor::end_or_delete(EditLine* editor, int /*key*/) {
+  const LineInfoW* line = el_wline(editor);
+  if (line->buffer == line->lastchar) {
+    LineEditor* self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    self->end_typed_ = true;
+    return CC_EOF;
+  }
+  if (line->cursor == line->lastchar) return CC_ERROR;
+  el_cursor(editor, 1);
+  el_deletestr(editor, 1);
+  return CC_REFRESH;
+}
+
 LineEditor::LineEditor(std::filesystem::path history_file, std::function<void(std::string)> notice)
     : history_file_(std::move(history_file)), notice_(std::move(notice)) {
   editor_ = el_init("ilvea", stdin, stdout, stderr);
@@ -28,9 +73,14 @@ LineEditor::LineEditor(std::filesystem::path history_file, std::function<void(st
   history(history_, &event, H_SETSIZE, kHistorySize);
   history(history_, &event, H_SETUNIQUE, 1);
   history(history_, &event, H_LOAD, history_file_.c_str());  // none at first
+  el_set(editor_, EL_CLIENTDATA, this);
+  el_set(editor_, EL_GETCFN, read_character);
   el_set(editor_, EL_EDITOR, "emacs");
   el_set(editor_, EL_PROMPT, prompt);
   el_set(editor_, EL_HIST, history, history_);
+  el_set(editor_, EL_ADDFN, "ilvea-end-or-delete", "End of input on an empty line, else delete",
+         end_or_delete);
+  el_set(editor_, EL_BIND, "^D", "ilvea-end-or-delete", nullptr);
   el_source(editor_, nullptr);  // the user's ~/.editrc
 }
 
@@ -86,11 +136,13 @@ LineSource::Result LineEditor::next(std::string* line,
       if (interrupted()) return Result::kInterrupted;
       continue;
     }
+    // One key at a time: it ends the line, or edits it (an empty line comes
+    // back as no text).
     int count = 0;
     const char* text = el_gets(editor_, &count);
-    if (text == nullptr || count <= 0) return Result::kEnd;    // the terminal has gone
-    if (count == 1 && text[0] == '\x04') return Result::kEnd;  // Ctrl-D on an empty line
-    if (text[count - 1] != '\n') continue;                     // a key of a line being edited
+    if (input_ended_ || end_typed_) return Result::kEnd;
+    if (interrupted()) return Result::kInterrupted;
+    if (text == nullptr || count <= 0 || text[count - 1] != '\n') continue;
     line->assign(text, static_cast<std::size_t>(count - 1));
     line_done_ = true;
     shown_ = false;  // the line stays on the screen, the cursor below it

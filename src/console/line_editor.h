@@ -32,6 +32,9 @@ class LineEditor final : public LineSource {
 
  private:
   void show();
+  // The editor's own character reader and Ctrl-D key (see line_editor.cpp).
+  static int read_character(editline* editor, wchar_t* character);
+  static unsigned char end_or_delete(editline* editor, int key);
 
   editline* editor_ = nullptr;
   history* history_ = nullptr;
@@ -41,6 +44,8 @@ class LineEditor final : public LineSource {
   bool line_done_ = false;  // a line was ended: the next one starts empty
   bool shown_ = false;      // the prompt line is on the screen
   bool save_failed_ = false;
+  bool input_ended_ = false;  // the terminal has gone (end of file or a failed read)
+  bool end_typed_ = false;    // Ctrl-D on an empty line
 };
 
 }  // namespace ilvea

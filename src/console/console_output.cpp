@@ -23,6 +23,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kLineEnd = "\n";
 #endif
 
+// What the front end's own lines on standard error begin with.
+constexpr std::string_view kProgramName = "ilvea-console";
+
 // Windows-1252 text as UTF-8, with the platform's line ends.
 std::string screen_text(std::string_view cp1252) {
   const std::string utf8 = cp1252_to_utf8(cp1252);
@@ -158,25 +161,32 @@ void ConsoleOutput::break_line() {
   line_broken_ = true;
 }
 
-void ConsoleOutput::message(std::string_view text) {
-  take_the_screen();
-  break_line();
-  write_utf8(stdout, screen_text(text));
-  write_utf8(stdout, kLineEnd);
-  at_line_start_ = true;
-  flush(stdout);
-}
+void ConsoleOutput::message(std::string_view text) { to_standard_error(screen_text(text)); }
 
 void ConsoleOutput::error(std::string_view text_utf8) {
+  to_standard_error(std::string(kProgramName) + ": " + std::string(text_utf8));
+}
+
+void ConsoleOutput::to_standard_error(const std::string& text_utf8) {
   flush(stdout);
   if (terminal_) {
-    // Standard error shares the screen: the message starts on a line of its own.
+    // Standard error shares the screen: the text starts on a line of its own.
     take_the_screen();
     break_line();
     flush(stdout);
   }
-  write_utf8(stderr, "ilvea: " + std::string(text_utf8) + std::string(kLineEnd));
+  write_utf8(stderr, text_utf8 + std::string(kLineEnd));
   std::fflush(stderr);
+}
+
+void ConsoleOutput::finish() {
+  // A line cut short (an interrupt while Ilvea types) still ends on the
+  // screen, so the shell goes on below it.
+  if (terminal_ && !at_line_start_) {
+    write_utf8(stdout, kLineEnd);
+    at_line_start_ = true;
+  }
+  flush(stdout);
 }
 
 void ConsoleOutput::draw_prompt() {

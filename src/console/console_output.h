@@ -1,8 +1,8 @@
-// What the terminal front end writes: the transcript as Ilvea types it, message
-// boxes on a line of their own, failures on standard error.
+// What the terminal front end writes: the transcript as Ilvea types it on
+// standard output; message boxes and failures on standard error.
 //
 // In a pipe or a file the transcript goes out exactly as it is held, with the
-// platform's line ends (LF, CR LF on Windows). In a terminal the user's line is
+// platform's line ends (LF, CR LF on Windows), and nothing else. In a terminal the user's line is
 // on the screen already, as typed after the prompt: the transcript's echo of it
 // is not shown a second time, the transcript's closing ">" is the line editor's
 // prompt, and whatever else is written first takes the editor's line off the
@@ -34,10 +34,12 @@ class ConsoleOutput {
   void transcript(std::string_view text);
   /// The transcript was emptied: the next text starts on a new line.
   void transcript_cleared();
-  /// A message box (Windows-1252), on a line of its own.
+  /// A message box (Windows-1252), on standard error.
   void message(std::string_view text);
-  /// A line of standard error, "ilvea: " and the text (UTF-8).
+  /// A line of standard error, "ilvea-console: " and the text (UTF-8).
   void error(std::string_view text_utf8);
+  /// The session is over: a terminal's cursor goes to the start of a line.
+  void finish();
 
   /// The user has ended a line in the terminal; it stands on the screen and the
   /// cursor is at the start of the next line.
@@ -57,6 +59,8 @@ class ConsoleOutput {
   void terminal_transcript(std::string_view text);
   void take_the_screen();
   void break_line();
+  // In a terminal the text starts on a line of its own.
+  void to_standard_error(const std::string& text_utf8);
 
   const bool terminal_;
   const bool typing_shown_;  // standard output is a screen

@@ -1,7 +1,5 @@
 #include "console/console_session.h"
 
-#include <cstdio>
-
 namespace ilvea {
 namespace {
 
@@ -46,7 +44,7 @@ void ConsoleSession::run(LineSource& input) {
     }
     tick_when_due();
   }
-  std::fflush(stdout);
+  ui_.output().finish();
 }
 
 bool ConsoleSession::handle(const std::string& line) {

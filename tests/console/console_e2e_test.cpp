@@ -119,8 +119,41 @@ TEST_F(ConsoleSessionTest, AccessCodeUnlocksTheBotMenuAndNeverShows) {
                                   "Modalit\xC3\xA0 mIRC Bot non attivata"})),
             std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("\nquesto comando \xC3\xA8 inutile"), std::string::npos);
+  EXPECT_NE(result.err.find("questo comando \xC3\xA8 inutile"), std::string::npos) << result.err;
   EXPECT_EQ(folder.read("IlveaLOG.txt").find("52907418"), std::string::npos);
+}
+
+// In a pipe standard output is the transcript alone: a message box, a failure
+// or a notice goes to standard error and splits no line of it.
+TEST_F(ConsoleSessionTest, WhatIsToldBesideTheChatLeavesStandardOutputTheTranscript) {
+  const struct {
+    const char* name;
+    const char* device;  // of the voice
+    std::string input, told;
+    std::string quiet;  // the same chat, where nothing is told beside it
+  } cases[] = {
+      {"message box", "null", "52907418\nche fai?\n/bot mirc\nciao\n",
+       "questo comando \xC3\xA8 inutile", "52907418\nche fai?\nciao\n"},
+      {"help", "null", "che fai?\n/istruzioni\nciao\n",
+       "Ilvea mIRC Bot Simulazione demenza artificiale", "che fai?\nciao\n"},
+      {"unknown command", "null", "che fai?\n/boh\nciao\n",
+       "ilvea-console: comando sconosciuto: /boh ", "che fai?\nciao\n"},
+      {"missing audio device", "ilvea_no_such_device", "/parla\nche fai?\nciao\n",
+       "ilvea-console: La voce non pu\xC3\xB2 parlare", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write("replicante.txt", "");
+    folder.write("ilvea.ini", std::string("[voice]\ndevice = ") + c.device + "\n");
+    const ConsoleRun told = run(c.input);
+    ASSERT_EQ(told.status, 0) << told.err;
+    EXPECT_NE(told.err.find(c.told), std::string::npos) << told.err;
+    EXPECT_NE(told.out.find("\n>ciao\n>"), std::string::npos) << told.out;
+    folder.write("ilvea.ini", "[voice]\ndevice = null\n");
+    const ConsoleRun quiet = run(c.quiet.empty() ? c.input : c.quiet);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(told.out, quiet.out);
+  }
 }
 
 TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {

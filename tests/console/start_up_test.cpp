@@ -81,8 +81,11 @@ TEST_F(CopiedProgramTest, LearnsIntoThePerUserFolderAndSaysWhereOnce) {
   const ConsoleRun first = run("il cielo \xC3\xA8 blu\n");
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.err,
-            "ilvea: Ilvea tiene i suoi dati nella cartella \"" + data().string() + "\".\n");
-  EXPECT_NE(first.out.find(">s\xC3\xAC...ho capito"), std::string::npos) << first.out;
+            "ilvea-console: Ilvea tiene i suoi dati nella cartella \"" + data().string() + "\".\n");
+  // The notice is no part of the transcript.
+  EXPECT_EQ(first.out,
+            ">caricamento database...\n>Ilvea connected\n>il cielo \xC3\xA8 blu\n>s\xC3\xAC...ho "
+            "capito\n>");
 
   const ConsoleRun second = run("cielo?\n");
   ASSERT_EQ(second.status, 0) << second.err;
@@ -104,10 +107,11 @@ TEST_F(CopiedProgramTest, APerUserFolderThatCannotBeMadeEndsWithStatusOne) {
   const ConsoleRun run = this->run("ciao\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err.rfind("ilvea: Ilvea non pu\xC3\xB2 partire: impossibile preparare la cartella "
-                          "dei dati \"" +
-                              data().string() + "\": ",
-                          0),
+  EXPECT_EQ(run.err.rfind(
+                "ilvea-console: Ilvea non pu\xC3\xB2 partire: impossibile preparare la cartella "
+                "dei dati \"" +
+                    data().string() + "\": ",
+                0),
             0u)
       << run.err;
 }

@@ -130,7 +130,7 @@ def chat():
     expect(">il cielo \u00e8 blu\r\n>s\u00ec...ho capito\r\n>cielo?\r\n>il cielo" in screen,
            "the chat does not read one line per thing said", t)
     # The message has a line of its own: it starts after the line the user ended.
-    expect(">/boh\r\nilvea: comando sconosciuto: /boh" in screen, "the message is not apart", t)
+    expect(">/boh\r\nilvea-console: comando sconosciuto: /boh" in screen, "the message is not apart", t)
     log = open(os.path.join(folder, "IlveaLOG.txt"), "rb").read()
     expect(b">il cielo \xe8 blu\r\n>s\xec...ho capito\r\n>cielo?\r\n>il cielo \xe8 blu  \r\n>"
            in log, "the log does not hold the user's lines: %r" % log)

@@ -156,7 +156,8 @@ TEST(VoiceConsoleTest, WithoutADeviceTypesOnAndSaysSoOnce) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_NE(outcome.out.find(">parlo con te\n>ciao\n>"), std::string::npos) << outcome.out;
   EXPECT_EQ(outcome.err,
-            "ilvea: La voce non pu\xC3\xB2 parlare: il dispositivo audio \"ilvea_no_such_device\" "
+            "ilvea-console: La voce non pu\xC3\xB2 parlare: il dispositivo audio "
+            "\"ilvea_no_such_device\" "
             "non si apre (No such file or directory): la voce resta muta\n");
 }
 

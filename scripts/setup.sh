@@ -15,7 +15,7 @@ package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev
-  ngircd weechat-headless weechat-plugins python3
+  ngircd weechat-headless weechat-plugins python3 locales tmux
   g++-mingw-w64-x86-64-posix wine wine64 zip unzip
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin
@@ -33,12 +33,25 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-if ((${#missing[@]} == 0)); then exit 0; fi
 
 sudo=()
 if ((EUID != 0)); then sudo=(sudo); fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-# With the recommended packages (Qt's platform plugins, WeeChat's and Wine's
-# helpers), as an ordinary install gets them.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  # With the recommended packages (Qt's platform plugins, WeeChat's and Wine's
+  # helpers), as an ordinary install gets them.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+# The terminal tests run the program under Italian locales in UTF-8 and in
+# Latin-1. They are listed in /etc/locale.gen, so that any later locale-gen
+# makes them again (locale -a names them it_IT.utf8 and it_IT.iso88591).
+if [[ "${1:-run}" == test ]]; then
+  for entry in "it_IT.UTF-8 UTF-8" "it_IT.ISO-8859-1 ISO-8859-1"; do
+    grep -qx "$entry" /etc/locale.gen || echo "$entry" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  if (($(locale -a | grep -cxE 'it_IT\.(utf8|iso88591)') < 2)); then
+    "${sudo[@]}" locale-gen --keep-existing
+  fi
+fi

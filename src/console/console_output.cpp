@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "console/terminal_text.h"
 #include "core/text.h"
 
 #if defined(_WIN32)
@@ -80,6 +81,15 @@ bool write_to_console(std::FILE* stream, std::string_view text) {
 void write_utf8(std::FILE* stream, std::string_view text) {
 #if defined(_WIN32)
   if (write_to_console(stream, text)) return;
+#else
+  // A terminal shows the characters of its locale.
+  static const bool out_shown = isatty(STDOUT_FILENO) != 0;
+  static const bool err_shown = isatty(STDERR_FILENO) != 0;
+  if ((stream == stdout ? out_shown : stream == stderr && err_shown) && !terminal_is_utf8()) {
+    const std::string shown = to_terminal(text);
+    if (std::fwrite(shown.data(), 1, shown.size(), stream) != shown.size()) end_if_unread(stream);
+    return;
+  }
 #endif
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) end_if_unread(stream);
 }

@@ -17,8 +17,9 @@
 namespace ilvea {
 
 /// Writes UTF-8 text to standard output or standard error: to a Windows console
-/// as UTF-16, elsewhere as it is. A standard output whose reader has gone ends
-/// the program quietly, with status 0 (all that was learned is on disk already).
+/// as UTF-16, to a terminal in its locale's characters, elsewhere as it is. A standard output whose
+/// reader has gone ends the program quietly, with status 0 (all that was learned is on disk
+/// already).
 void write_utf8(std::FILE* stream, std::string_view text);
 
 class ConsoleOutput {

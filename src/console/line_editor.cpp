@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "console/posix_wait.h"
+#include "console/terminal_text.h"
 
 namespace ilvea {
 namespace {
@@ -132,7 +133,14 @@ LineSource::Result LineEditor::next(std::string* line,
     const Wait wait = wait_for_input(STDIN_FILENO, deadline);
     if (wait == Wait::kTimeout) return Result::kTimeout;
     if (wait == Wait::kWoken) {
-      if (take_resize()) el_resize(editor_);
+      if (take_resize()) {
+        // On a new size libedit forgets where its line stands on the screen.
+        // The terminal has wrapped the line anew for its width: take it off
+        // as it stands now and draw it again.
+        el_resize(editor_);
+        hide();
+        show();
+      }
       if (interrupted()) return Result::kInterrupted;
       continue;
     }
@@ -143,7 +151,7 @@ LineSource::Result LineEditor::next(std::string* line,
     if (input_ended_ || end_typed_) return Result::kEnd;
     if (interrupted()) return Result::kInterrupted;
     if (text == nullptr || count <= 0 || text[count - 1] != '\n') continue;
-    line->assign(text, static_cast<std::size_t>(count - 1));
+    *line = from_terminal(std::string_view(text, static_cast<std::size_t>(count - 1)));
     line_done_ = true;
     shown_ = false;  // the line stays on the screen, the cursor below it
     return Result::kLine;

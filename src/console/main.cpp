@@ -1,5 +1,4 @@
 // ilvea-console: Ilvea in a terminal.
-#include <clocale>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -9,6 +8,7 @@
 #include "console/console_session.h"
 #include "console/console_ui.h"
 #include "console/line_input.h"
+#include "console/terminal_text.h"
 #include "core/access_code_rules.h"
 #include "core/engine.h"
 #include "core/text.h"
@@ -38,8 +38,8 @@ constexpr ilvea::Program kProgram = {
     "riga della chat.",
     true};
 
-// The output is UTF-8 with the line ends it writes itself, and standard input
-// is read as UTF-8. A reader of standard output that goes away ends the program
+// The output is UTF-8 (a terminal's in its own characters) with the line ends
+// it writes itself. A reader of standard output that goes away ends the program
 // quietly (see write_utf8), not through SIGPIPE.
 void prepare_streams() {
 #if defined(_WIN32)
@@ -102,6 +102,11 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
       ui.notice("i due codici sono diversi: codice di accesso non cambiato");
       return ilvea::kExitCannotStart;
     }
+    if (read && !ilvea::terminal_is_utf8()) {
+      std::string utf8 = ilvea::from_terminal(code);
+      ilvea::wipe_text(&code);
+      code = std::move(utf8);
+    }
   } else {
     read = read_line(&code);
   }
@@ -138,10 +143,9 @@ bool in_a_terminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_TIME, "");
+  ilvea::use_the_users_locale();
   prepare_streams();
   const bool terminal = in_a_terminal();
-  if (terminal) std::setlocale(LC_CTYPE, "");  // the editor reads the terminal's characters
   ilvea::ConsoleUi ui(terminal);
   ilvea::CommandLine options;
   if (auto exit = ilvea::read_command_line(kProgram, argc, argv, ui, &options)) return *exit;

@@ -40,11 +40,11 @@ def controlling_terminal():
 class Terminal:
     """The program on a pseudo-terminal: keys in, screen bytes out."""
 
-    def __init__(self, folder, *arguments, clock="10:30:00"):
+    def __init__(self, folder, *arguments, clock="10:30:00", term="xterm", locale="C.UTF-8"):
         self.master, self.slave = os.openpty()
         self.initial_settings = termios.tcgetattr(self.slave)
         command = CONSOLE + ["--dir", folder] + (["--clock", clock] if clock else [])
-        env = dict(os.environ, TERM="xterm", LC_ALL="C.UTF-8", HOME=folder)
+        env = dict(os.environ, TERM=term, LC_ALL=locale, LANG=locale, HOME=folder)
         self.process = subprocess.Popen(
             command + list(arguments), stdin=self.slave, stdout=self.slave,
             stderr=self.slave, env=env, preexec_fn=controlling_terminal)
@@ -67,6 +67,9 @@ class Terminal:
                 self.screen += os.read(self.master, 65536)
             except OSError:
                 pass
+
+    def alive(self):
+        return self.process.poll() is None
 
     def type(self, keys):
         os.write(self.master, keys.encode() if isinstance(keys, str) else keys)
@@ -234,6 +237,158 @@ def interrupt_pipe():
     expect(process.stderr.read() == b"", "something went to standard error")
 
 
+QUESTION = "che fai?"
+ANSWER = "parlo con te"
+LEFT, RIGHT, DOWN = b"\x1b[D", b"\x1b[C", b"\x1b[B"
+BACKSPACE, ALT_BACKSPACE, DELETE = b"\x7f", b"\x1b\x7f", b"\x1b[3~"
+HOME_END = {"xterm": (b"\x1b[H", b"\x1b[F"), "tmux-256color": (b"\x1b[1~", b"\x1b[4~")}
+
+
+def ctrl(letter):
+    return bytes([ord(letter) & 0x1f])
+
+
+def editing_rows(term):
+    """(name, keys): each leaves the question, and only it, on the line."""
+    home, end = HOME_END[term]
+    q = QUESTION.encode()
+    empty_line = [("Backspace", BACKSPACE), ("Ctrl-H", ctrl("H")), ("Left", LEFT),
+                  ("Right", RIGHT), ("Home", home), ("End", end), ("Delete", DELETE),
+                  ("Alt-Backspace", ALT_BACKSPACE), ("Up then Down", UP + DOWN)]
+    empty_line += [("Ctrl-" + c, ctrl(c)) for c in "ABEFKTUWL"]
+    typed_line = [("Backspace", BACKSPACE * 3), ("Ctrl-U", ctrl("U")), ("Ctrl-W", ctrl("W")),
+                  ("Ctrl-A Ctrl-K", ctrl("A") + ctrl("K")), ("Alt-Backspace", ALT_BACKSPACE),
+                  ("Home Ctrl-K", home + ctrl("K")), ("Left Left Left Ctrl-K", LEFT * 3 + ctrl("K")),
+                  ("Ctrl-A Ctrl-D Ctrl-D Ctrl-D", ctrl("A") + ctrl("D") * 3)]
+    rows = [(name + " on an empty line", keys + q) for name, keys in empty_line]
+    rows += [(name + " on a typed line", b"abc" + keys + q) for name, keys in typed_line]
+    # Ctrl-D on a line that holds text deletes, or does nothing at its end.
+    rows += [("Ctrl-D at the start of a typed line", b"x" + q + ctrl("A") + ctrl("D")),
+             ("Ctrl-D at the end of a typed line", q + ctrl("D"))]
+    return rows
+
+
+def editing_keys():
+    """Every editing key of the Emacs map, on an empty line and on a typed
+    one, under both terminal types: none ends the chat, each leaves the line as
+    it should (the question then typed is answered), and Ctrl-D ends the chat
+    only on an empty line, without showing ^D."""
+    for term in HOME_END:
+        folder = folder_with()
+        t = Terminal(folder, term=term)
+        t.read_until(">Buongiorno...\r\n>")
+        rows = editing_rows(term)
+        for number, (name, keys) in enumerate(rows, 1):
+            t.type(keys)
+            t.pump(0.2)
+            expect(t.alive(), "%s (TERM=%s) ended the chat" % (name, term), t)
+            t.type("\r")
+            try:
+                t.read_until(ANSWER, number)
+            except Failure as failure:
+                raise Failure("%s (TERM=%s): %s" % (name, term, failure))
+        t.say("/salva\r", "file log salvato")
+        t.type(ctrl("D"))
+        expect(t.wait() == 0, "the exit status is not 0", t)
+        expect(b"^D" not in t.screen, "Ctrl-D shows on the screen", t)
+        expect(t.screen.endswith(b"\r\n"), "the shell would go on behind the prompt", t)
+        expect(t.settings() == t.initial_settings, "the terminal is not given back as it was", t)
+        log = open(os.path.join(folder, "IlveaLOG.txt"), "rb").read()
+        said = b">%s\r\n>%s\r\n" % (QUESTION.encode(), ANSWER.encode())
+        expect(b">Buongiorno...\r\n" + said * len(rows) + b">" in log,
+               "TERM=%s: a line did not hold the question alone: %r" % (term, log))
+
+
+def locales():
+    """The terminal reads and shows the characters of its locale, the C locale
+    as UTF-8; the files stay in Windows-1252 whatever the locale."""
+    known = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.split()
+    for locale, charset in (("it_IT.UTF-8", "utf-8"), ("C", "utf-8"),
+                            ("it_IT.ISO-8859-1", "latin-1")):
+        listed = locale.replace("UTF-8", "utf8").replace("ISO-8859-1", "iso88591")
+        expect(listed in known, "the locale %s is missing (scripts/setup.sh test makes it)" % locale)
+        folder = folder_with()
+        t = Terminal(folder, locale=locale)
+        t.read_until(">Buongiorno...\r\n>")
+        for typed, answer in (("la citt\u00e0 \u00e8 bella", "s\u00ec...ho capito"),
+                              ("citt\u00e0?", "la citt\u00e0 \u00e8 bella  "),
+                              ("ciao sono Nicol\u00f2", "piacere di conoscerti Nicol\u00f2")):
+            t.type((typed + "\r").encode(charset))
+            try:
+                t.read_until(("\r\n>%s\r\n" % answer).encode(charset))
+            except Failure as failure:
+                raise Failure("LC_ALL=%s: %s" % (locale, failure))
+        t.type("/esci\r")
+        expect(t.wait() == 0, "the exit status is not 0", t)
+        expect(charset == "utf-8" or b"\xc3" not in t.screen,
+               "LC_ALL=%s: UTF-8 on a Latin-1 terminal" % locale, t)
+        stored = (open(os.path.join(folder, "replicante.txt"), "rb").read(),
+                  open(os.path.join(folder, "voc.ilvea.txt"), "rb").read())
+        expect(stored == (b"la citt\xe0 \xe8 bella  . \r\n", b"Nicol\xf2 . \r\n"),
+               "LC_ALL=%s: the files hold %r" % (locale, stored))
+
+
+class Tmux:
+    """The program in a tmux window: a terminal that wraps its rows anew to a
+    new width, as most terminals do. The screen is read as tmux shows it."""
+
+    def __init__(self, folder, columns):
+        self.socket = os.path.join(folder, "tmux.socket")
+        command = CONSOLE + ["--dir", folder, "--clock", "10:30:00"]
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", "20", "env", "LC_ALL=C.UTF-8",
+                  "TERM=tmux-256color", "HOME=" + folder, *command)
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null"] + list(arguments),
+                              check=True, capture_output=True, text=True).stdout
+
+    def rows(self):
+        """The rows that show something, on the screen and above it (a narrower
+        window pushes rows above the cursor's up into the history)."""
+        rows = self.tmux("capture-pane", "-p", "-S", "-").split("\n")
+        return [row for row in rows if row.strip()]
+
+    def read_until(self, text):
+        end = time.monotonic() + DEADLINE
+        while text not in "".join(self.rows()):
+            expect(time.monotonic() < end, "tmux never showed %r: %r" % (text, self.rows()))
+            time.sleep(0.05)
+
+    def keys(self, *keys):
+        self.tmux("send-keys", *keys)
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+def resize():
+    """The window narrows while a long line is edited, and the cursor then
+    moves on it: libedit's idea of where the line stands must follow the rows
+    the terminal wrapped anew, or its next redraw leaves stale rows."""
+    folder = folder_with()
+    t = Tmux(folder, 60)
+    try:
+        t.read_until(">Buongiorno...")
+        line = "il cielo \u00e8 " + "molto " * 14 + "blu"  # two rows of 60, three of 40
+        t.keys("-l", line)
+        t.read_until("molto blu")
+        t.tmux("resize-window", "-x", "40")
+        time.sleep(0.3)
+        t.keys("Left", "Left", "Left")
+        t.keys("-l", "x")
+        t.read_until("xblu")
+        t.keys("BSpace", "Enter")
+        t.read_until("ho capito")
+        time.sleep(0.3)
+        shown = t.rows()
+        expect(shown[:3] == [">caricamento database...", ">Ilvea connected", ">Buongiorno..."] and
+               "".join(row.ljust(40) for row in shown[3:-2]).rstrip() == ">" + line and
+               shown[-2:] == [">s\u00ec...ho capito", ">"],
+               "the line is not shown once, whole, after the chat and before the reply: %r" % shown)
+    finally:
+        t.close()
+
+
 def plain(screen):
     """The text of a screen that a Windows console (Wine's) drew with cursor
     moves: a move to the right is blanks, other control sequences are dropped."""
@@ -266,7 +421,7 @@ def wine_console():
 
 
 CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe,
-                                 wine_console)}
+                                 editing_keys, locales, resize, wine_console)}
 
 if __name__ == "__main__":
     try:

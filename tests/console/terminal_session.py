@@ -214,6 +214,33 @@ def interrupt():
            "the names are not on disk")
 
 
+def endings():
+    """The farewell, and a reply cut short by Ctrl-C: the last line said is on
+    the screen and ended, with status 0 and the terminal as it was."""
+    reply = b"il cielo \xe8 " + b"molto " * 1000000 + b"blu"
+    rows = [
+        # (name, knowledge, clock, keys, shown before Ctrl-C, how the screen ends)
+        ("farewell", b"", "03:00:00", "io sono Anna\r/tick 400\r", None,
+         rb">mi prendi per il culo\? allora tanti saluti\r\n$"),
+        ("Ctrl-C while Ilvea types", reply + b"  . \r\n", "10:30:00", "cielo?\r", "molto molto",
+         rb"molto [ a-z]*\r\n$"),
+    ]
+    for name, knowledge, clock, keys, first, end in rows:
+        t = Terminal(folder_with(knowledge), clock=clock)
+        t.read_until(">", 4)  # the first prompt, after the start-up's three lines
+        t.type(keys)
+        if first:
+            t.read_until(first)
+            t.type(b"\x03")
+        try:
+            expect(t.wait() == 0, "the exit status is not 0")
+            expect(re.search(end, t.screen), "the screen does not end as it should")
+            expect(t.settings() == t.initial_settings, "the terminal is not given back as it was")
+        except Failure as failure:
+            raise Failure("%s: %s; the screen ends %r" % (name, failure, t.screen[-300:]))
+        expect(b"blu" not in t.screen, "the reply was not cut short", t)
+
+
 def interrupt_pipe():
     """SIGINT ends a session that reads a pipe, with status 0."""
     folder = folder_with()
@@ -421,7 +448,7 @@ def wine_console():
 
 
 CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe,
-                                 editing_keys, locales, resize, wine_console)}
+                                 editing_keys, locales, resize, endings, wine_console)}
 
 if __name__ == "__main__":
     try:

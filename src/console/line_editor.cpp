@@ -126,13 +126,25 @@ void LineEditor::hide() {
   std::fflush(stdout);
 }
 
+void LineEditor::go_on_after_stop() {
+  if (!take_continued()) return;
+  // The shell had the terminal in its own mode while the program stood still,
+  // and wrote below the line: the editor's mode again, and the line afresh.
+  el_set(editor_, EL_PREP_TERM, 0);
+  el_set(editor_, EL_PREP_TERM, 1);
+  el_resize(editor_);
+  if (shown_) el_set(editor_, EL_REFRESH);
+}
+
 LineSource::Result LineEditor::next(std::string* line,
                                     std::chrono::steady_clock::time_point deadline) {
+  go_on_after_stop();
   if (!shown_) show();
   for (;;) {
     const Wait wait = wait_for_input(STDIN_FILENO, deadline);
     if (wait == Wait::kTimeout) return Result::kTimeout;
     if (wait == Wait::kWoken) {
+      go_on_after_stop();
       if (take_resize()) {
         // On a new size libedit forgets where its line stands on the screen.
         // The terminal has wrapped the line anew for its width: take it off

@@ -32,6 +32,7 @@ class LineEditor final : public LineSource {
 
  private:
   void show();
+  void go_on_after_stop();
   // The editor's own character reader and Ctrl-D key (see line_editor.cpp).
   static int read_character(editline* editor, wchar_t* character);
   static unsigned char end_or_delete(editline* editor, int key);

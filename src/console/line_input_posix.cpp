@@ -17,12 +17,15 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wake[2] = {-1, -1};  // written by the signal handler, read by the waits
 
 void on_signal(int signal) {
   const int saved = errno;
   if (signal == SIGWINCH) {
     g_resized = 1;
+  } else if (signal == SIGCONT) {
+    g_continued = 1;
   } else {
     g_interrupted = 1;
   }
@@ -82,6 +85,12 @@ bool take_resize() {
   return resized;
 }
 
+bool take_continued() {
+  const bool continued = g_continued != 0;
+  g_continued = 0;
+  return continued;
+}
+
 std::unique_ptr<LineSource> standard_input() { return std::make_unique<PipeInput>(); }
 
 void watch_interrupts() {
@@ -89,14 +98,15 @@ void watch_interrupts() {
     for (const int fd : g_wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     for (const int fd : g_wake) fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  // An interrupt breaks off a read that waits (the hidden code prompt); a new
-  // terminal size only wakes the waits, and interrupts nothing else (the voice).
+  // An interrupt (Ctrl-C, Ctrl-\, SIGTERM) breaks off a read that waits (the
+  // hidden code prompt); a new terminal size or the end of a stop (Ctrl-Z,
+  // then fg) only wakes the waits, and interrupts nothing else (the voice).
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM}) sigaction(signal, &action, nullptr);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
+  for (const int signal : {SIGWINCH, SIGCONT}) sigaction(signal, &action, nullptr);
 }
 
 bool interrupted() { return g_interrupted != 0; }

@@ -11,5 +11,7 @@ enum class Wait { kReady, kTimeout, kWoken };
 Wait wait_for_input(int fd, std::chrono::steady_clock::time_point deadline);
 /// True once after the terminal has changed its size (SIGWINCH).
 bool take_resize();
+/// True once after the program went on from a stop (SIGCONT).
+bool take_continued();
 
 }  // namespace ilvea

@@ -197,21 +197,45 @@ def code_prompt():
 
 
 def interrupt():
-    """Ctrl-C ends a chat like /esci, with status 0, at the prompt and while a
-    line is half typed; the terminal is given back as it was."""
+    """Ctrl-C, and the terminal's quit key Ctrl-\\, end a chat like /esci, with
+    status 0, at the prompt and while a line is half typed; the terminal is
+    given back as it was."""
     folder = folder_with()
-    for keys in (b"", b"mezza riga"):
+    runs = ((b"", b"\x03"), (b"mezza riga", b"\x03"), (b"mezza riga", b"\x1c"))
+    for keys, interrupt_key in runs:
         t = greeted(folder)
         t.say("io sono Anna\r", "piacere di conoscerti Anna")
         t.type(keys)
         if keys:
             t.read_until(keys)
-        t.type(b"\x03")
+        t.type(interrupt_key)
         expect(t.wait() == 0, "the exit status is not 0", t)
         expect(t.settings() == t.initial_settings, "the terminal is not given back as it was", t)
         expect(t.screen.endswith(b"\r\n"), "the shell would go on behind the prompt", t)
-    expect(open(os.path.join(folder, "voc.ilvea.txt"), "rb").read() == b"Anna . \r\nAnna . \r\n",
+    expect(open(os.path.join(folder, "voc.ilvea.txt"), "rb").read() == b"Anna . \r\n" * len(runs),
            "the names are not on disk")
+
+
+def stop_and_go():
+    """Ctrl-Z in a shell stops the program and the shell takes the terminal
+    back in its own mode; once the program goes on (fg), the line being typed
+    is drawn again, its keys edit it again, and the chat goes on. (Here the
+    program leads its own session, where the kernel drops Ctrl-Z's SIGTSTP: it
+    is stopped with SIGSTOP instead.)"""
+    t = greeted(folder_with())
+    t.say("che", "che")
+    t.process.send_signal(signal.SIGSTOP)
+    end = time.monotonic() + DEADLINE
+    while open("/proc/%d/stat" % t.process.pid).read().split(") ")[1][0] != "T":
+        expect(time.monotonic() < end, "Ctrl-Z did not stop the program", t)
+        time.sleep(0.05)
+    termios.tcsetattr(t.slave, termios.TCSANOW, t.initial_settings)  # as the shell does
+    t.process.send_signal(signal.SIGCONT)
+    t.read_until(">che", 2)  # drawn again
+    t.say(b" fai" + LEFT * 4 + RIGHT * 4 + b"?\r", ANSWER)
+    expect(not t.settings()[3] & termios.ICANON, "the terminal is not in the editor's mode", t)
+    t.type("/esci\r")
+    expect(t.wait() == 0, "the exit status is not 0", t)
 
 
 def endings():
@@ -448,7 +472,8 @@ def wine_console():
 
 
 CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe,
-                                 editing_keys, locales, resize, endings, wine_console)}
+                                 editing_keys, locales, resize, endings, stop_and_go,
+                                 wine_console)}
 
 if __name__ == "__main__":
     try:

@@ -2,11 +2,11 @@
 // standard output; message boxes and failures on standard error.
 //
 // In a pipe or a file the transcript goes out exactly as it is held, with the
-// platform's line ends (LF, CR LF on Windows), and nothing else. In a terminal the user's line is
-// on the screen already, as typed after the prompt: the transcript's echo of it
-// is not shown a second time, the transcript's closing ">" is the line editor's
-// prompt, and whatever else is written first takes the editor's line off the
-// screen.
+// platform's line ends (LF, CR LF on Windows), and nothing else. In a terminal
+// the user's line is on the screen already, as typed after the prompt: the
+// transcript's echo of it is not shown a second time, the transcript's closing
+// ">" is the line editor's prompt, and whatever else is written first takes
+// the editor's line off the screen.
 #pragma once
 
 #include <cstdio>
@@ -17,9 +17,9 @@
 namespace ilvea {
 
 /// Writes UTF-8 text to standard output or standard error: to a Windows console
-/// as UTF-16, to a terminal in its locale's characters, elsewhere as it is. A standard output whose
-/// reader has gone ends the program quietly, with status 0 (all that was learned is on disk
-/// already).
+/// as UTF-16, to a terminal in its locale's characters, elsewhere as it is. A
+/// standard output whose reader has gone ends the program quietly, with status
+/// 0 (all that was learned is on disk already).
 void write_utf8(std::FILE* stream, std::string_view text);
 
 class ConsoleOutput {

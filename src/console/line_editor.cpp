@@ -173,7 +173,7 @@ LineSource::Result LineEditor::next(std::string* line,
 void LineEditor::remember(const std::string& line) {
   if (line.empty()) return;
   HistEvent event;
-  history(history_, &event, H_ENTER, line.c_str());
+  history(history_, &event, H_ENTER, to_terminal(line).c_str());  // as the editor reads it
   if (history(history_, &event, H_SAVE, history_file_.c_str()) < 0 && !save_failed_) {
     save_failed_ = true;
     notice_("la cronologia delle righe non viene salvata in " + history_file_.string());

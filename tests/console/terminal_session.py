@@ -361,12 +361,14 @@ def locales():
         folder = folder_with()
         t = Terminal(folder, locale=locale)
         t.read_until(">Buongiorno...\r\n>")
-        for typed, answer in (("la citt\u00e0 \u00e8 bella", "s\u00ec...ho capito"),
-                              ("citt\u00e0?", "la citt\u00e0 \u00e8 bella  "),
-                              ("ciao sono Nicol\u00f2", "piacere di conoscerti Nicol\u00f2")):
-            t.type((typed + "\r").encode(charset))
+        question = ("citt\u00e0?", "la citt\u00e0 \u00e8 bella  ")
+        for typed, answer in (("la citt\u00e0 \u00e8 bella", "s\u00ec...ho capito"), question,
+                              ("ciao sono Nicol\u00f2", "piacere di conoscerti Nicol\u00f2"),
+                              (UP + UP, question[1])):  # the question recalled
+            t.type(typed.encode(charset) if isinstance(typed, str) else typed)
+            t.type("\r")
             try:
-                t.read_until(("\r\n>%s\r\n" % answer).encode(charset))
+                t.read_until(("\r\n>%s\r\n" % answer).encode(charset), 2 if typed == UP + UP else 1)
             except Failure as failure:
                 raise Failure("LC_ALL=%s: %s" % (locale, failure))
         t.type("/esci\r")

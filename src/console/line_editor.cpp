@@ -79,8 +79,10 @@ LineEditor::LineEditor(std::filesystem::path history_file, std::function<void(st
   el_set(editor_, EL_EDITOR, "emacs");
   el_set(editor_, EL_PROMPT, prompt);
   el_set(editor_, EL_HIST, history, history_);
-  el_set(editor_, EL_ADDFN, "ilvea-end-or-delete", "End of input on an empty line, else delete",
-         end_or_delete);
+  // The wide call keeps the names as given (the narrow one copies them and
+  // never frees the copies).
+  el_wset(editor_, EL_ADDFN, L"ilvea-end-or-delete", L"End of input on an empty line, else delete",
+          end_or_delete);
   el_set(editor_, EL_BIND, "^D", "ilvea-end-or-delete", nullptr);
   el_source(editor_, nullptr);  // the user's ~/.editrc
 }

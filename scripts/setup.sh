@@ -11,7 +11,7 @@ run_packages=(
   libsndfile1-dev libasound2-dev libedit-dev
   fonts-urw-base35 fonts-dancingscript fonts-dejavu-core
 )
-package_packages=(dpkg-dev file)
+package_packages=(dpkg-dev debhelper file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev

@@ -22,7 +22,7 @@ git archive "${tree:-HEAD}" | tar -x -C "$src/ilvea"
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 echo "package.sh: dpkg-buildpackage (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
-(cd "$src/ilvea" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
+(cd "$src/ilvea" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" dpkg-buildpackage -us -uc -b >../build.log 2>&1) ||
   { tail -n 40 "$src/build.log" >&2; echo "package.sh: the build failed; the whole log: $src/build.log" >&2; exit 1; }
 mv "$src"/*.deb "$src"/*.ddeb "$src"/*.changes "$src"/*.buildinfo "$out"/
 ls "$out"/*.deb

@@ -30,7 +30,7 @@ if [[ ! -d $GNUPGHOME ]]; then
   mkdir -m 700 -p "$GNUPGHOME"
   gpg --batch --quiet --passphrase '' --quick-gen-key "$key_name" ed25519 sign never
 fi
-fingerprint=$(gpg --batch --with-colons --list-secret-keys "$key_name" | awk -F: '/^fpr/ {print $10; exit}')
+fingerprint=$(gpg --batch --quiet --with-colons --list-secret-keys "$key_name" | awk -F: '/^fpr/ {print $10; exit}')
 
 mkdir -p "$repo"
 cp "${debs[@]}" "$repo"/

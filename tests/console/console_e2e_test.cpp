@@ -259,7 +259,8 @@ TEST_F(ConsoleSessionTest, ArbitraryBytesInTheKnowledgeFile) {
 // The control characters of a line (C0, DEL, C1): none reaches the terminal,
 // the knowledge, names or log file or the IRC client as it is. Each is a blank
 // from where it comes in, a typed line or a knowledge line, so a statement is
-// learned with blanks, a name ends at one, and a said fragment shows them.
+// learned with blanks, a name ends at one, and a said fragment shows them; a
+// command that quotes what was typed shows blanks too.
 TEST_F(ConsoleSessionTest, ControlCharactersBecomeBlanksEverywhere) {
   const struct {
     const char* name;
@@ -302,7 +303,7 @@ TEST_F(ConsoleSessionTest, ControlCharactersBecomeBlanksEverywhere) {
     folder.write("replicante.txt", knowledge);
     const ConsoleRun result =
         run("52907418\n/bot attiva\nil cielo " + c.typed + " \xC3\xA8 blu\nmare?\nciao sono Marco" +
-            c.typed + "x\n/salva\n");
+            c.typed + "x\n/salva\n/x" + c.typed + "\n");
     ASSERT_EQ(result.status, 0) << result.err;
     std::string relayed(1 << 16, '\0');
     const ssize_t size = ::read(pipe, relayed.data(), relayed.size());
@@ -333,6 +334,8 @@ TEST_F(ConsoleSessionTest, ControlCharactersBecomeBlanksEverywhere) {
       return found;
     };
     EXPECT_EQ(controls(result.out, true), 0u) << "standard output";
+    EXPECT_EQ(controls(result.err, true), 0u) << "standard error";
+    EXPECT_NE(result.err.find("comando sconosciuto: /x "), std::string::npos) << result.err;
     EXPECT_EQ(controls(relayed, true), 0u) << "the IRC client";
     EXPECT_EQ(controls(folder.read("replicante.txt").substr(knowledge.size()), false), 0u);
     EXPECT_EQ(controls(folder.read("IlveaLOG.txt"), false), 0u) << "the log";

@@ -174,6 +174,22 @@ TEST(AnalysisTest, WordsPastTheLineReadAsEmpty) {
   EXPECT_EQ(chat.engine.word_at(0), "");
 }
 
+// Only the first 100 words of a line are analysed: a word or a verb after them
+// is neither searched nor learned at, but a "?" after them still asks.
+TEST(AnalysisTest, WordsPastTheHundredthAreNotAnalysed) {
+  std::string words;
+  for (int i = 0; i < 99; ++i) words += "x ";
+  Chat chat("il cielo \xE8 blu . \r\n");
+  EXPECT_EQ(chat.say(words + "cielo"), Lines{">il cielo \xE8 blu "}) << "the 100th word";
+  EXPECT_EQ(chat.say(words + "x cielo"), Lines{}) << "the 101st word";
+  EXPECT_EQ(chat.say(words + "x cielo?"), Lines{">non lo so..."});
+  EXPECT_EQ(chat.engine.state().wordcount, 100u);
+  chat.say(words + "\xE8 il mare \xE8 verde");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge],
+            "il cielo \xE8 blu . \r\n" + words + "\xE8 il mare \xE8 verde  . \r\n")
+      << "learned once, at the 100th word";
+}
+
 TEST(AnalysisTest, ShortLinesBringARebukeEveryFourth) {
   Chat chat;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(chat.say(i == 1 ? "" : "x"), Lines{});

@@ -547,7 +547,10 @@ Status Engine::download() {
   return status;
 }
 
-// `before` and `after` stamp the file around the append of `record`.
+// `before` and `after` stamp the file around the append of `record`. Only a
+// file that grew by the record alone is taken in by appending it; one that also
+// gained the line end of a last line without one is read again, so that the
+// held lines are what a reload holds.
 Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& before,
                        const std::optional<FileStamp>& after) {
   const bool only_record = before && after && before == loaded_stamp_ &&

@@ -216,13 +216,18 @@ case "$case_name" in
     ;;
   fsync_before_confirmation)
     # fsync is interposed to mark each call on the program's output: every
-    # confirmation stands after the flush of its record.
+    # confirmation stands after the flush of its record, and the log's, whose
+    # file the save creates, after the flush of the folder too.
     preload=$3
     for ((i = 0; i < 20; i++)); do echo "il numero $i era pari"; done >"$work/in"
+    echo "/salva" >>"$work/in"
     LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 "${run[@]}" <"$work/in" >"$work/out" 2>&1 ||
       fail "exit status $?"
-    awk '/\[fsync\]/ { synced++ } /ho capito/ { if (++confirmed > synced) bad = 1 }
-         END { exit !(confirmed == 20 && !bad) }' "$work/out" || fail "a confirmation came before its flush"
+    awk '/\[fsync\]/ { synced++ } /\[fsync folder\]/ { folders++ }
+         /ho capito/ { if (++confirmed > synced) bad = 1 }
+         /file log salvato/ { saved = synced == 21 && folders == 1 }
+         END { exit !(confirmed == 20 && !bad && saved) }' "$work/out" ||
+      fail "a confirmation came before its flush"
     exit 0
     ;;
   no_lock)

@@ -28,6 +28,9 @@ namespace {
 constexpr std::string_view kFifoPrefix = "weechat_fifo_";
 // How long a full pipe may keep a line waiting before the client counts as stuck.
 constexpr std::chrono::milliseconds kFullPipeWait(3000);
+// The longest line the pipe is grown to hold at once (an unprivileged user's
+// limit on Linux, pipe-max-size); a longer one is refused.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
 // A path in a message stands quoted on a line of its own, so that a message
 // box never breaks it and the reader sees at once which file is meant.
@@ -204,8 +207,9 @@ class FifoLink : public IrcLink {
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         return unreachable("la pipe di WeeChat" + line_of(open_path_) +
-                           "\xE8 piena: WeeChat non legge quello che riceve. La riga non \xE8 "
-                           "stata inviata.");
+                           "\xE8 piena: WeeChat non legge quello che riceve. " +
+                           (written == 0 ? "La riga non \xE8 stata inviata."
+                                         : "Della riga \xE8 stata inviata solo una parte."));
       }
       // Room for a part is no room for a long line: that waits for the pipe
       // to empty, looking again every few milliseconds.
@@ -225,9 +229,8 @@ class FifoLink : public IrcLink {
     long capacity = PIPE_BUF;
 #if defined(F_GETPIPE_SZ)
     capacity = ::fcntl(fd_, F_GETPIPE_SZ);
-    if (capacity >= 0 && static_cast<std::size_t>(capacity) < size) {
-      const long grown =
-          ::fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
+    if (capacity >= 0 && static_cast<std::size_t>(capacity) < size && size <= kLongestLine) {
+      const long grown = ::fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(size));
       if (grown > capacity) capacity = grown;
     }
 #endif

@@ -189,6 +189,9 @@ TEST(FifoLinkTest, FullPipeTakesWholeLinesOrNothing) {
   const Status full = link->relay(second, RelayKind::kSay);
   EXPECT_EQ(full.code(), Status::Code::kUnavailable);
   EXPECT_NE(full.message().find("\xE8 piena"), std::string::npos) << full.message();
+  // A line that no pipe is grown to hold is refused at once.
+  const Status too_long = link->relay(std::string(2 << 20, 'c'), RelayKind::kSay);
+  EXPECT_NE(too_long.message().find("pi\xF9 lunga"), std::string::npos) << too_long.message();
 
   auto arrived = reader.read_lines(3);
   ASSERT_TRUE(link->relay("dopo", RelayKind::kSay).ok());

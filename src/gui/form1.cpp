@@ -45,7 +45,7 @@ QString fromWindows1252(std::string_view text) {
 
 // A button whose caption wraps onto more lines when it is wider than the
 // button. A click leaves the focus where the user types; the button takes it
-// by Tab only, and then only Space presses it: other typing goes on to the
+// by Tab only, and then Space or Enter presses it: other typing goes on to the
 // input line, which takes the focus, so that the blanks of the line that
 // follows press nothing.
 class WrappingButton : public QPushButton {
@@ -57,6 +57,10 @@ class WrappingButton : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
     if (m_input && event->key() != Qt::Key_Space && isTyping(*event)) {
       m_input->setFocus(Qt::OtherFocusReason);
       QCoreApplication::sendEvent(m_input, event);

@@ -466,15 +466,19 @@ void Form1Test::clickThenTypeAStatement_data() {
                                                     << "Text1" << false << true;
   QTest::newRow("assimila clicked, focus in Text2") << "Command1"
                                                     << "Text2" << false << true;
-  QTest::newRow("parla by Tab and Space") << "Tab Command2"
+  QTest::newRow("parla by Tab and Space") << "Tab Command2 Space"
                                           << "Text1" << true << false;
-  QTest::newRow("assimila by Tab and Space") << "Tab Command1"
+  QTest::newRow("parla by Tab and Enter") << "Tab Command2 Enter"
+                                          << "Text1" << true << false;
+  QTest::newRow("assimila by Tab and Space") << "Tab Command1 Space"
                                              << "Text1" << false << true;
   for (const char* button : {"Button1", "Button2", "Button3", "Button4", "Button5"}) {
     QTest::newRow(button) << button << "Text1" << false << false;
   }
   QTest::newRow("File, Salva in nuovo file LOG") << "f4"
                                                  << "Text2" << false << false;
+  QTest::newRow("?, Versione, OK") << "i4"
+                                   << "Text2" << false << false;
 }
 
 void Form1Test::clickThenTypeAStatement() {
@@ -492,11 +496,16 @@ void Form1Test::clickThenTypeAStatement() {
 
   if (control.startsWith(QLatin1String("Tab "))) {
     // Text1, Text2, Command1, Command2: the keyboard user's way to a button.
-    QWidget* button = gui.child(control.mid(4).toLatin1().constData());
+    const QStringList keys = control.split(QLatin1Char(' '));
+    QWidget* button = gui.child(keys[1].toLatin1().constData());
     while (QApplication::focusWidget() != button) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, keys[2] == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+  } else if (control == QLatin1String("i4")) {
+    BoxAnswerer answerer;
+    gui.entry("i4")->trigger();
+    QCOMPARE(answerer.seen.size(), std::size_t{1});
   } else if (control == QLatin1String("f4")) {
     auto* f1 = gui.child<QMenu>("f1");
     QMenuBar* bar = gui.window->menuBar();
@@ -516,7 +525,7 @@ void Form1Test::clickThenTypeAStatement() {
   QCOMPARE(gui.engine->state().assimilating, assimilating);
   // A click leaves the keyboard where the user types.
   if (!control.startsWith(QLatin1String("Tab "))) {
-    QCOMPARE(QApplication::focusWidget(), typingThere);
+    QTRY_COMPARE(QApplication::focusWidget(), typingThere);
   }
 
   // The user goes on typing without a click: every key, each blank too,

@@ -10,6 +10,7 @@
 #include <oleacc.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -202,6 +203,25 @@ TEST_F(Form1Test, ClickedButtonLeavesTheKeyboardWhereTheUserTypes) {
     EXPECT_EQ(engine.state().assimilating, c.assimilating) << c.name;
     env.files[AppFile::kKnowledge].clear();
   }
+}
+
+// A paste of 100,000 characters reaches the input line whole (the edit
+// control's own limit is 32,767), and Enter hands all of it to Ilvea.
+TEST_F(Form1Test, LongPasteIsTakenWhole) {
+  std::wstring line = L"la strada \u00e8 lunga";
+  while (line.size() < 100000) line += L" e dritta";
+  ASSERT_TRUE(OpenClipboard(window.hwnd()));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (line.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(memory), line.c_str(), (line.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  SetFocus(text2());
+  SendMessageW(text2(), WM_PASTE, 0, 0);
+  EXPECT_EQ(window_text(text2()).size(), line.size());
+  type_at_focus(L"\r");
+  EXPECT_NE(env.files[AppFile::kKnowledge].find(narrow(line) + "  . \r\n"), std::string::npos);
 }
 
 // The farewell shows whole and stays in view about 2 s, then the program

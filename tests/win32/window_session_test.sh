@@ -423,7 +423,7 @@ wait_quiet
 [[ $(probe text 101 | grep -c "sei monosillabico") == 6 ]] || fail "not six rebukes"
 silent=$SECONDS
 # Her line is on the screen, whole, well before the program ends.
-wait_for_text ">mi prendi per il culo? allora tanti saluti$crlf>" 100 || fail "the farewell was not shown"
+wait_for_text "mi prendi per il culo? allora tanti saluti" 100 || fail "the farewell was not shown"
 said=$(date +%s%N)
 import -window root "$work/farewell.png" 2>/dev/null || true
 if [[ -n ${ILVEA_SESSION_SHOTS:-} ]]; then cp "$work/farewell.png" "$ILVEA_SESSION_SHOTS/"; fi

@@ -20,6 +20,7 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine wine64 zip unzip
   clang libclang-rt-14-dev
   lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin man-db groff-base
+  libc-l10n
 )
 
 packages=("${run_packages[@]}")

@@ -130,10 +130,14 @@ void Engine::run_now(const std::function<void()>& operation) {
   busy_ = false;
 }
 
-void Engine::end_run() {
+void Engine::end_run(bool after_farewell) {
   ended_ = true;
   pending_.clear();
-  ui_.end_program();
+  if (after_farewell) {
+    ui_.end_after_farewell();
+  } else {
+    ui_.end_program();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -282,9 +286,13 @@ void Engine::save_log() {
   });
 }
 
-void Engine::toggle_voice() { state_.voice = !state_.voice; }
+void Engine::toggle_voice() {
+  if (!ended_) state_.voice = !state_.voice;
+}
 
 void Engine::new_chat() {
+  // Once the program has ended, the farewell stays in view.
+  if (ended_) return;
   transcript_.clear();
   ui_.transcript_cleared();
 }
@@ -317,7 +325,7 @@ void Engine::tick_rules() {
   if (state_.idle > 30 && state_.mood < 20) {
     state_.mood -= 2;
     uscita(kFarewell);
-    end_run();
+    end_run(true);
     return;
   }
   if (state_.idle > 30 && state_.mood < 50) {

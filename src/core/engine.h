@@ -73,7 +73,7 @@ class Engine {
   void bot_mirc_notice();
   void bot_disconnect();
 
-  // At once.
+  // At once; nothing once the program has ended.
   /// The "parla" button: flips the letter voice from the next character on.
   void toggle_voice();
   /// "Nuova chattata" and every toolbar button: empties the transcript.
@@ -132,7 +132,7 @@ class Engine {
   void bot_command(std::string_view text);
   void relay(std::string_view text, RelayKind kind);
   void append_transcript(std::string_view text);
-  void end_run();
+  void end_run(bool after_farewell = false);
   std::optional<FileStamp> knowledge_stamp();
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);

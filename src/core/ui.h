@@ -39,6 +39,10 @@ class Ui {
   virtual void report_error(std::string_view text) = 0;
   /// Ends the program at once, with all its windows.
   virtual void end_program() = 0;
+  /// Ends the program once the farewell has been said. A window keeps the
+  /// farewell in view for a moment first (its close box still ends it at
+  /// once); by default the program ends at once.
+  virtual void end_after_farewell() { end_program(); }
 };
 
 }  // namespace ilvea

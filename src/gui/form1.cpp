@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <limits>
 
 #include "core/engine.h"
 #include "core/messages.h"
@@ -29,6 +31,8 @@ namespace ilvea {
 namespace {
 
 constexpr int kTimerInterval = 2000;  // ms
+// How long the farewell stays in view before the program ends: time to read it.
+constexpr int kFarewellPause = 2000;  // ms
 constexpr QSize kClientSize(8820 / kTwipsPerPixel, 6105 / kTwipsPerPixel);
 constexpr QPoint kPlace(2895 / kTwipsPerPixel, 3270 / kTwipsPerPixel);
 constexpr QSize kToolButton(27, 27);
@@ -39,12 +43,32 @@ QString fromWindows1252(std::string_view text) {
   return QString::fromStdString(cp1252_to_utf8(text));
 }
 
-// A button whose caption wraps onto more lines when it is wider than the button.
+// A button whose caption wraps onto more lines when it is wider than the
+// button. A click leaves the focus where the user types; the button takes it
+// by Tab only, and then Space or Enter presses it: other typing goes on to the
+// input line, which takes the focus, so that the blanks of the line that
+// follows press nothing.
 class WrappingButton : public QPushButton {
  public:
-  using QPushButton::QPushButton;
+  WrappingButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent) {
+    setFocusPolicy(Qt::TabFocus);
+  }
+  void setInputLine(QLineEdit* input) { m_input = input; }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    if (m_input && event->key() != Qt::Key_Space && isTyping(*event)) {
+      m_input->setFocus(Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(m_input, event);
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+
   void paintEvent(QPaintEvent*) override {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -55,6 +79,9 @@ class WrappingButton : public QPushButton {
     painter.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap, palette(), isEnabled(), text(),
                          QPalette::ButtonText);
   }
+
+ private:
+  QLineEdit* m_input = nullptr;
 };
 
 }  // namespace
@@ -82,7 +109,13 @@ Form1::Form1(Env& env)
   m_timer1->setObjectName(QStringLiteral("Timer1"));
   m_timer1->setInterval(kTimerInterval);
   connect(m_timer1, &QTimer::timeout, this, command([this] { m_engine.tick(); }));
-  m_timer1->start();
+}
+
+bool Form1::startUp(const QStringList& notices, const std::function<bool()>& sequence) {
+  for (const QString& notice : notices) showPlainMessage(this, notice);
+  if (!sequence()) return false;
+  if (!m_engine.ended()) m_timer1->start();
+  return true;
 }
 
 Form1::~Form1() { delete m_options; }
@@ -161,14 +194,16 @@ void Form1::buildControls() {
            QStringLiteral("Le tue righe e le risposte di Ilvea, in sola lettura; quello che "
                           "scrivi qui va nella riga di scrittura"));
 
-  m_command2 = new WrappingButton(QStringLiteral("parla"), client);
+  auto* command2 = new WrappingButton(QStringLiteral("parla"), client);
+  m_command2 = command2;
   m_command2->setObjectName(QStringLiteral("Command2"));
   m_command2->setGeometry(twips(120, 4320, 1215, 615));
   describe(m_command2, QStringLiteral("parla"),
            QStringLiteral("Accende o spegne la voce che compita le risposte lettera per lettera"));
   connect(m_command2, &QPushButton::clicked, this, [this] { m_engine.toggle_voice(); });
 
-  m_command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
+  auto* command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
+  m_command1 = command1;
   m_command1->setObjectName(QStringLiteral("Command1"));
   m_command1->setGeometry(twips(120, 5040, 1215, 615));
   describe(m_command1, QStringLiteral("modalità assimila"),
@@ -180,10 +215,14 @@ void Form1::buildControls() {
   m_text2->setObjectName(QStringLiteral("Text2"));
   m_text2->setGeometry(twips(1440, 5400, 7335, 375));
   m_text2->setFont(textFont);
+  // The line takes whatever the engine takes: a long paste is never cut.
+  m_text2->setMaxLength(std::numeric_limits<int>::max());
   describe(m_text2, QStringLiteral("Scrivi a Ilvea"),
            QStringLiteral("Scrivi una riga e premi Invio per mandarla a Ilvea"));
   connect(m_text2, &QLineEdit::returnPressed, this, command([this] { onText2Return(); }));
   m_text1->setInputLine(m_text2);
+  command1->setInputLine(m_text2);
+  command2->setInputLine(m_text2);
 
   auto* statusBar1 = new QStatusBar(client);
   statusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -288,9 +327,21 @@ void Form1::show_message(std::string_view text) { showPlainMessage(this, fromWin
 void Form1::report_error(std::string_view text) { showError(this, fromWindows1252(text)); }
 
 void Form1::end_program() {
+  if (m_ending) return;
+  m_ending = true;
+  m_timer1->stop();
   if (m_options) m_options->close();
   close();
   emit programEnded();
+}
+
+void Form1::end_after_farewell() {
+  // The farewell shows whole and stays in view; nothing typed now reaches Ilvea.
+  m_timer1->stop();
+  m_text1->showPending();
+  m_text1->viewport()->repaint();
+  m_text2->setReadOnly(true);
+  QTimer::singleShot(kFarewellPause, this, [this] { end_program(); });
 }
 
 void Form1::onText2Return() {
@@ -318,8 +369,13 @@ void Form1::showVersion() {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  // Closing the chat window ends the program, as "Esci" does.
-  if (!m_engine.ended()) m_engine.quit();
+  // Closing the chat window ends the program, as "Esci" does; after the
+  // farewell it ends at once.
+  if (m_engine.ended()) {
+    end_program();
+  } else {
+    m_engine.quit();
+  }
   event->accept();
 }
 

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "core/engine.h"
 #include "core/ui.h"
@@ -30,10 +32,15 @@ class Form1 : public QMainWindow, public Ui {
   Q_OBJECT
 
  public:
-  /// Builds the window and its engine over `env`, which must outlive it, and
-  /// starts Timer1.
+  /// Builds the window and its engine over `env`, which must outlive it.
   explicit Form1(Env& env);
   ~Form1() override;
+
+  /// The start-up as the user meets it: each notice in a box over the window,
+  /// then `sequence` (the engine's start-up sequence, true when it ran), then
+  /// Timer1, so that no tick counts before the start lines are all there.
+  /// Returns what `sequence` returned.
+  bool startUp(const QStringList& notices, const std::function<bool()>& sequence);
 
   Engine& engine() { return m_engine; }
   /// The options window, created hidden when it does not exist.
@@ -52,6 +59,7 @@ class Form1 : public QMainWindow, public Ui {
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override;
+  void end_after_farewell() override;
 
  signals:
   /// The program has ended: every window is closed; the event loop should stop.
@@ -83,6 +91,7 @@ class Form1 : public QMainWindow, public Ui {
   QPushButton* m_command2 = nullptr;
   QMenu* m_botMenu = nullptr;
   QTimer* m_timer1 = nullptr;
+  bool m_ending = false;
 };
 
 }  // namespace ilvea

@@ -1,13 +1,13 @@
 // ilvea: Ilvea in her chat window.
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "app/startup.h"
 #include "gui/appearance.h"
@@ -36,7 +36,7 @@ class WindowStartupOutput : public ilvea::StartupOutput {
   // Notices wait for the window, to be shown over it.
   void notice(std::string_view text) override { notices.push_back(fromUtf8(text)); }
 
-  std::vector<QString> notices;
+  QStringList notices;
 
  private:
   static void write(std::FILE* stream, std::string_view text) {
@@ -112,9 +112,12 @@ int main(int argc, char** argv) {
   window.show();
   int status = ilvea::kExitDone;
   QTimer::singleShot(0, &window, [&] {
-    for (const QString& notice : output.notices) ilvea::showPlainMessage(&window, notice);
-    if (auto exit = ilvea::start_chat(window.engine(), application, output)) {
-      status = *exit;
+    const bool started = window.startUp(output.notices, [&] {
+      const auto exit = ilvea::start_chat(window.engine(), application, output);
+      if (exit) status = *exit;
+      return !exit;
+    });
+    if (!started) {
       window.close();
       app.exit(status);
     }

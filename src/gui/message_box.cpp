@@ -59,6 +59,9 @@ void showBox(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
     label->setMinimumWidth(widest + 2);
   }
   box.exec();
+  // The keys go back to the window the box stood over, where the user was
+  // typing, whatever the window manager does on its own.
+  if (parent && parent->isVisible()) parent->activateWindow();
 }
 
 }  // namespace

@@ -10,11 +10,7 @@
 #include <cmath>
 
 namespace ilvea {
-namespace {
 
-// Keys that mean typing: a printable text with no command modifier, Enter and
-// Backspace. Everything else (arrows, Page Up, Ctrl+C, Ctrl+End, Tab) stays
-// with the transcript, which keeps the focus.
 bool isTyping(const QKeyEvent& event) {
   constexpr Qt::KeyboardModifiers kCommand =
       Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -31,8 +27,6 @@ bool isTyping(const QKeyEvent& event) {
   return !text.isEmpty() &&
          std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
 }
-
-}  // namespace
 
 TranscriptBox::TranscriptBox(QWidget* parent) : QPlainTextEdit(parent) {
   m_nextFrame.setSingleShot(true);

@@ -12,15 +12,21 @@
 #include <QString>
 #include <QTimer>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace ilvea {
+
+/// Whether a key means typing: a printable text with no command modifier,
+/// Enter or Backspace. Everything else (arrows, Page Up, Ctrl+C, Ctrl+End,
+/// Tab) is a command for the control that has the focus.
+bool isTyping(const QKeyEvent& event);
 
 class TranscriptBox : public QPlainTextEdit {
  public:
   explicit TranscriptBox(QWidget* parent = nullptr);
 
-  /// The input line that takes the printable keys, Enter and Backspace typed here.
+  /// The input line that takes the keys typed here (isTyping); the focus stays.
   void setInputLine(QLineEdit* input) { m_input = input; }
 
   /// Adds typed text (CR LF already turned into LF). It shows at once when a

@@ -6,6 +6,7 @@
 
 #include "core/text.h"
 #include "platform/settings.h"
+#include "platform/system_text.h"
 
 namespace ilvea {
 namespace {
@@ -29,10 +30,10 @@ Status set_up_per_user(const fs::path& folder) {
   std::error_code error;
   fs::create_directories(folder.parent_path(), error);
   if (!fs::create_directory(folder, error) && error) {
-    return Status::IoError(cannot + ": " + error.message());
+    return Status::IoError(cannot + ": " + error_code_text(error));
   }
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-  if (error) return Status::IoError(cannot + ": " + error.message());
+  if (error) return Status::IoError(cannot + ": " + error_code_text(error));
   const AppFolder app(folder);
   if (Status status = app.append(AppFile::kKnowledge, ""); !status.ok()) {
     return Status::IoError(cannot + ": " + status.message());

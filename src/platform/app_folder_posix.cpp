@@ -8,13 +8,13 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/app_env.h"
 #include "platform/app_folder.h"
+#include "platform/system_text.h"
 
 namespace ilvea {
 namespace {
@@ -24,7 +24,7 @@ constexpr std::size_t kPartsFrom = std::size_t{8} << 20;
 constexpr std::size_t kParts = 4;
 
 Status posix_error(std::string context, int error) {
-  return Status::IoError(std::move(context) + ": " + std::strerror(error));
+  return Status::IoError(std::move(context) + ": " + errno_text(error));
 }
 
 // A write past the file size limit fails with EFBIG, as any failed write,

@@ -8,23 +8,13 @@
 
 #include "platform/app_env.h"
 #include "platform/app_folder.h"
+#include "platform/system_text.h"
 
 namespace ilvea {
 namespace {
 
-// The system's text for an error code, in the ANSI code page.
 Status windows_error(std::string context, DWORD error) {
-  char* text = nullptr;
-  const DWORD size = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = size > 0 ? std::string(text, size) : "errore " + std::to_string(error);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                             reason.back() == ' ' || reason.back() == '.')) {
-    reason.pop_back();
-  }
-  return Status::IoError(std::move(context) + ": " + reason);
+  return Status::IoError(std::move(context) + ": " + windows_error_text(error));
 }
 
 // Other copies of Ilvea, and other programs, read, append and stamp the same

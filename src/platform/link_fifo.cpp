@@ -14,13 +14,13 @@
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <tuple>
 
 #include "core/text.h"
 #include "platform/app_folder.h"
+#include "platform/system_text.h"
 
 namespace ilvea {
 namespace {
@@ -39,7 +39,7 @@ std::string line_of(const std::filesystem::path& path) { return "\n\"" + path_te
 Status unreachable(std::string message) { return Status::Unavailable(std::move(message)); }
 
 Status os_error(std::string context, const std::filesystem::path& path, int error) {
-  return unreachable(std::move(context) + line_of(path) + std::strerror(error));
+  return unreachable(std::move(context) + line_of(path) + errno_text(error));
 }
 
 // The line for WeeChat: "*" runs it in the current buffer; a said text that

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/system_text.h"
 #include "platform/voice.h"
 
 namespace ilvea {
@@ -160,8 +161,8 @@ class AlsaVoice : public Voice {
   void give_up(const char* what, int error) {
     if (pcm_) snd_pcm_close(pcm_);
     pcm_ = nullptr;
-    failure_ = "il dispositivo audio \"" + device_ + "\" " + what + " (" + snd_strerror(error) +
-               "): la voce resta muta";
+    failure_ = "il dispositivo audio \"" + device_ + "\" " + what + " (" +
+               from_system(snd_strerror(error)) + "): la voce resta muta";
   }
 
   const std::filesystem::path sounds_;

@@ -16,6 +16,9 @@ constexpr wchar_t kClassName[] = L"IlveaForm1";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, close box only
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kFrameTimer = 2;
+constexpr UINT_PTR kFarewellTimer = 3;
+// How long the farewell stays in view before the program ends: time to read it.
+constexpr UINT kFarewellPause = 2000;  // ms
 constexpr int kToolbarButtons = 5;
 constexpr int kImages = 7;
 constexpr int kImageIds[kImages] = {IDI_EYE,   IDI_TICK,    IDI_FLOPPY,      IDI_WRENCH,
@@ -38,6 +41,13 @@ std::chrono::milliseconds frame_of(HWND window) {
   const int rate = GetDeviceCaps(dc, VREFRESH);
   ReleaseDC(window, dc);
   return std::chrono::milliseconds(1000 / (rate > 1 ? rate : 60));
+}
+
+// Whether a typed character means typing: a printable one or Backspace. Ctrl
+// with a key is a command; Ctrl with Alt is AltGr, which types.
+bool is_typing(WPARAM character) {
+  const bool command = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+  return character == VK_BACK || (character >= 0x20 && character != 0x7F && !command);
 }
 
 // Whether the view of a multi-line box shows its last line.
@@ -134,6 +144,8 @@ bool Form1::on_create() {
   SendMessageW(text1_, EM_SETLIMITTEXT, 0, 0);
   text2_ = make_control(hwnd(), kIdText2, WC_EDITW, L"", child | WS_TABSTOP | ES_AUTOHSCROLL,
                         WS_EX_CLIENTEDGE);
+  // The line takes whatever the engine takes: a long paste is never cut.
+  SendMessageW(text2_, EM_SETLIMITTEXT, 0, 0);
   command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, L"modalit\u00e0 assimila",
                            child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
   command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, L"parla",
@@ -143,13 +155,15 @@ bool Form1::on_create() {
   SetWindowPos(line1_, toolbar1_, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetWindowSubclass(text1_, text_proc, kIdText1, reinterpret_cast<DWORD_PTR>(this));
   SetWindowSubclass(text2_, text_proc, kIdText2, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(command1_, button_proc, kIdCommand1, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(command2_, button_proc, kIdCommand2, reinterpret_cast<DWORD_PTR>(this));
+  typing_ = text1_;
   portrait_ = Bitmap(
       static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_PORTRAIT),
                                       IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
 
   lay_out(window_dpi(hwnd()));
   frame_ = frame_of(hwnd());
-  SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
   describe_controls(hwnd());
   return true;
 }
@@ -223,6 +237,18 @@ void Form1::show() {
   SetFocus(text1_);
 }
 
+void Form1::start_timer1() {
+  if (!engine_.ended()) SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
+}
+
+void Form1::keep_farewell_in_view() {
+  KillTimer(hwnd(), kTimer1);
+  show_pending();
+  UpdateWindow(text1_);
+  SendMessageW(text2_, EM_SETREADONLY, TRUE, 0);
+  SetTimer(hwnd(), kFarewellTimer, kFarewellPause, nullptr);
+}
+
 void Form1::append_transcript(std::string_view text) {
   pending_ += widen(text);
   const auto since = std::chrono::steady_clock::now() - last_shown_;
@@ -263,10 +289,7 @@ bool Form1::forward_typing(WPARAM character, LPARAM flags) {
     submit();
     return true;
   }
-  // Ctrl with a key is a command; Ctrl with Alt is AltGr, which types.
-  const bool command = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
-  const bool printable = character >= 0x20 && character != 0x7F && !command;
-  if (!printable && character != VK_BACK) return false;
+  if (!is_typing(character)) return false;
   SendMessageW(text2_, WM_CHAR, character, flags);
   return true;
 }
@@ -290,8 +313,15 @@ void Form1::new_chat() {
   SetWindowTextW(text2_, L"");
 }
 
+void Form1::after_click(HWND button) {
+  if (button != mouse_on_) return;
+  mouse_on_ = nullptr;
+  if (GetFocus() == button) SetFocus(typing_);
+}
+
 void Form1::on_command(int id, int code, HWND control) {
   if (control != nullptr && code != BN_CLICKED) return;  // only clicks of the buttons
+  if (control != nullptr) after_click(control);
   if (id >= kIdButton1 && id < kIdButton1 + kToolbarButtons) {
     new_chat();  // whichever button it is
     return;
@@ -357,6 +387,7 @@ LRESULT Form1::on_notify(NMHDR* header) {
 
 void Form1::on_timer(UINT_PTR id) {
   if (id == kFrameTimer) show_pending();
+  if (id == kFarewellTimer) ui_.end_program();
   if (id != kTimer1) return;
   engine_.tick();
   after_engine();
@@ -395,6 +426,52 @@ HBRUSH Form1::on_control_color(HDC dc, HWND control) {
   return GetSysColorBrush(COLOR_WINDOW);
 }
 
+LRESULT Form1::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_ACTIVATE) return Wnd::handle(message, wparam, lparam);
+  // Leaving the window (a message box, the options window, another program)
+  // and coming back keeps the focus where it was, as in a dialog.
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(hwnd(), focus)) focus_ = focus;
+  } else if (HIWORD(wparam) == 0) {
+    SetFocus(focus_ != nullptr && IsWindow(focus_) ? focus_ : typing_);
+  }
+  return 0;
+}
+
+LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Form1*>(data);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      self->mouse_on_ = window;
+      break;
+    case WM_LBUTTONUP: {
+      // A press that ends off the button clicks nothing, and gives the focus back too.
+      const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
+      self->after_click(window);
+      return result;
+    }
+    case WM_CHAR:
+      // Reached by Tab, a button takes Space (and Enter); other typing goes
+      // on to the input line, which takes the focus, so that the blanks of
+      // the line that follows press nothing.
+      if (wparam != L' ' && is_typing(wparam)) {
+        SetFocus(self->text2_);
+        SendMessageW(self->text2_, WM_CHAR, wparam, lparam);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, button_proc, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
 LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                   UINT_PTR id, DWORD_PTR data) {
   auto* self = reinterpret_cast<Form1*>(data);
@@ -409,6 +486,7 @@ LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPAR
     }
     return code;
   }
+  if (message == WM_SETFOCUS) self->typing_ = window;
   if (id == kIdText2 && message == WM_CHAR && wparam == VK_RETURN) {
     self->submit();
     return 0;

@@ -23,12 +23,17 @@ class Win32Ui;
 
 class Form1 : public Wnd {
  public:
-  /// Builds the window hidden and starts Timer1; `engine` and `ui` must outlive it.
+  /// Builds the window hidden; `engine` and `ui` must outlive it.
   Form1(Engine& engine, Win32Ui& ui);
   ~Form1() override;
 
   /// Shows the window with the focus in Text1.
   void show();
+  /// Starts Timer1: once the start-up sequence has run and its boxes are closed.
+  void start_timer1();
+  /// Keeps the farewell in view for a moment, then ends the program; nothing
+  /// typed meanwhile reaches Ilvea, and the close box still ends it at once.
+  void keep_farewell_in_view();
   /// Appends typed text (Windows-1252) to the transcript. It shows at once
   /// when a display frame has passed since Text1 last changed or the voice
   /// is on, else with the next frame or when the engine's output ends,
@@ -51,6 +56,7 @@ class Form1 : public Wnd {
   void on_dpi_changed(UINT dpi) override;
   bool on_draw_item(DRAWITEMSTRUCT* item) override;
   HBRUSH on_control_color(HDC dc, HWND control) override;
+  LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam) override;
 
   void build_menus();
   void build_toolbar();
@@ -62,8 +68,13 @@ class Form1 : public Wnd {
   /// What is typed into the locked transcript goes on to the input line;
   /// returns true when `character` was taken.
   bool forward_typing(WPARAM character, LPARAM flags);
+  /// A button clicked with the mouse gives the focus back to where the user
+  /// types, before its command runs.
+  void after_click(HWND button);
   static LRESULT CALLBACK text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                     UINT_PTR id, DWORD_PTR data);
+  static LRESULT CALLBACK button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                      UINT_PTR id, DWORD_PTR data);
 
   Engine& engine_;
   Win32Ui& ui_;
@@ -84,7 +95,10 @@ class Form1 : public Wnd {
   std::wstring pending_;  // typed text waiting for its frame
   std::chrono::steady_clock::time_point last_shown_{};
   std::chrono::milliseconds frame_{16};
-  bool frame_due_ = false;  // the frame timer runs
+  bool frame_due_ = false;   // the frame timer runs
+  HWND typing_ = nullptr;    // Text1 or Text2, whichever had the focus last
+  HWND mouse_on_ = nullptr;  // the button that the mouse is pressing
+  HWND focus_ = nullptr;     // the control with the focus when the window was left
 };
 
 }  // namespace ilvea::win32

@@ -94,6 +94,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (auto exit = ilvea::start_chat(engine, application, output)) {
     status = *exit;
   } else {
+    // Timer1 counts from here: no tick ran behind the boxes or the start lines.
+    window.start_timer1();
     status = run_message_loop();
   }
   if (SUCCEEDED(com)) CoUninitialize();

@@ -59,6 +59,14 @@ void Win32Ui::report_error(std::string_view text) {
   show_error(window_ != nullptr ? window_->hwnd() : nullptr, widen(text));
 }
 
+void Win32Ui::end_after_farewell() {
+  if (window_ != nullptr && !ended_) {
+    window_->keep_farewell_in_view();
+  } else {
+    end_program();
+  }
+}
+
 void Win32Ui::end_program() {
   if (ended_) return;
   ended_ = true;

@@ -36,6 +36,7 @@ class Win32Ui : public Ui {
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
   void end_program() override;
+  void end_after_farewell() override;
 
  private:
   /// The options window, created hidden when it does not exist.

@@ -554,8 +554,28 @@ TEST(TimerTest, PromptsAndFarewellByMood) {
     EXPECT_EQ(chat.engine.state().mood, c.mood_after);
     EXPECT_EQ(chat.engine.ended(), c.ends);
     EXPECT_EQ(chat.ui.ended, c.ends);
+    EXPECT_EQ(chat.ui.ended_after_farewell, c.ends);
     EXPECT_EQ(chat.engine.state().idle, c.ends ? 31 : 0);
   }
+}
+
+// After the farewell the front end keeps it in view a moment: what the user
+// does meanwhile changes nothing, the commands that act at once included.
+TEST(TimerTest, NothingActsAfterTheFarewell) {
+  Chat chat;
+  chat.engine.mutable_state().mood = 19;
+  for (int i = 0; i < 31; ++i) chat.engine.tick();
+  ASSERT_TRUE(chat.ui.ended_after_farewell);
+  const std::string shown = chat.ui.transcript;
+  chat.engine.new_chat();
+  chat.engine.toggle_voice();
+  chat.engine.toggle_assimilation();
+  chat.engine.submit("il sole \xE8 giallo");
+  chat.engine.tick();
+  EXPECT_EQ(chat.ui.transcript, shown);
+  EXPECT_FALSE(chat.engine.state().voice);
+  EXPECT_FALSE(chat.engine.state().assimilating);
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge].find("sole"), std::string::npos);
 }
 
 TEST(TimerTest, SilentDaytimeRunEndsAtTheSeventhMinute) {
@@ -700,6 +720,7 @@ TEST(QueueTest, QuitStopsTheOutputWhereItIs) {
   chat.engine.submit("il cielo \xE8 grigio");
   EXPECT_EQ(chat.ui.transcript, "il ");
   EXPECT_TRUE(chat.ui.ended);
+  EXPECT_FALSE(chat.ui.ended_after_farewell);  // at once, with no pause
   EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il mare \xE8 blu . ");
   chat.engine.submit("ancora");
   EXPECT_EQ(chat.ui.transcript, "il ");

@@ -129,6 +129,7 @@ class RecordingUi : public Ui {
   std::vector<std::string> errors;
   bool bot_menu_enabled = false;
   bool ended = false;
+  bool ended_after_farewell = false;  // the end came through the farewell
   int yields = 0;
 
   // What the user does.
@@ -148,6 +149,10 @@ class RecordingUi : public Ui {
   void show_message(std::string_view text) override { messages.emplace_back(text); }
   void report_error(std::string_view text) override { errors.emplace_back(text); }
   void end_program() override { ended = true; }
+  void end_after_farewell() override {
+    ended_after_farewell = true;
+    ended = true;
+  }
 
   /// The transcript split at its CR LF line ends.
   std::vector<std::string> transcript_lines() const {

@@ -1,6 +1,8 @@
 // The chat window over the real engine: start-up, the conversation, the
 // window's commands, the bot menu and input that arrives during an output.
 #include <QAccessible>
+#include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
@@ -12,6 +14,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QtMath>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 
 #include "core/messages.h"
 #include "gui/appearance.h"
@@ -87,7 +92,13 @@ class Form1Test : public QObject {
   void voiceSwitch();
   void esciAndCloseBoxEndTheProgram_data();
   void esciAndCloseBoxEndTheProgram();
-  void farewellFromTimer1EndsTheProgram();
+  void farewellStaysInViewThenEnds_data();
+  void farewellStaysInViewThenEnds();
+  void clickThenTypeAStatement_data();
+  void clickThenTypeAStatement();
+  void firstStartBoxHoldsTimer1();
+  void systemTextsKeepTheirAccents();
+  void longPasteIsTakenWhole();
   void versionMessage();
   void botMenuLockedUntilTheCode();
   void botSwitchAndCommands();
@@ -392,19 +403,201 @@ void Form1Test::esciAndCloseBoxEndTheProgram() {
   QTRY_VERIFY(!options);  // the options window goes with it
 }
 
-void Form1Test::farewellFromTimer1EndsTheProgram() {
+void Form1Test::farewellStaysInViewThenEnds_data() {
+  QTest::addColumn<QString>("then");
+  QTest::newRow("left alone") << "";
+  QTest::newRow("close box") << "close";
+  QTest::newRow("toolbar, parla and a line") << "use";
+}
+
+void Form1Test::farewellStaysInViewThenEnds() {
+  QFETCH(QString, then);
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
+  QPointer<Form2> options = gui.window->existingOptions();
   QSignalSpy ended(gui.window.get(), &Form1::programEnded);
   gui.engine->mutable_state().mood = 19;
   gui.engine->mutable_state().idle = 30;
   // Timer1 drives the tick; a short interval lets the test see its next tick.
   gui.window->findChild<QTimer*>(QStringLiteral("Timer1"))->setInterval(1);
-  QVERIFY(ended.wait(2000));
-  QVERIFY(gui.transcript().ends_with(">mi prendi per il culo? allora tanti saluti\r\n>"));
+  QTRY_VERIFY(gui.engine->ended());
+  QElapsedTimer since;
+  since.start();
+  const std::string farewell = ">mi prendi per il culo? allora tanti saluti\r\n>";
+  QVERIFY(gui.transcript().ends_with(farewell));
   QCOMPARE(gui.engine->state().mood, 17);
+  // The farewell is on screen, whole, and the window stays to be read.
+  QCoreApplication::processEvents();
+  QCOMPARE(gui.shownTranscript(), gui.transcript());
+  QVERIFY(gui.window->isVisible());
+  QCOMPARE(ended.count(), 0);
+  if (then == QLatin1String("close")) {
+    gui.window->close();
+    QCOMPARE(ended.count(), 1);
+  } else {
+    if (then == QLatin1String("use")) {
+      // Nothing the user does now changes what is shown.
+      QTest::mouseClick(gui.child("Button1"), Qt::LeftButton);
+      QTest::mouseClick(gui.child("Command2"), Qt::LeftButton);
+      gui.typeLine(QStringLiteral("ciao"));
+      QVERIFY(gui.shownTranscript().ends_with(farewell));
+      QVERIFY(!gui.engine->state().voice);
+    }
+    QVERIFY(ended.wait(5000));
+    QVERIFY2(since.elapsed() >= 1500, qPrintable(QString::number(since.elapsed())));
+  }
   QVERIFY(!gui.window->isVisible());
+  QTRY_VERIFY(!options);
+}
+
+void Form1Test::clickThenTypeAStatement_data() {
+  // How the user reaches the control, where the focus was before, and what
+  // the control switches.
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("focusBefore");
+  QTest::addColumn<bool>("voice");
+  QTest::addColumn<bool>("assimilating");
+  QTest::newRow("parla clicked, focus in Text1") << "Command2"
+                                                 << "Text1" << true << false;
+  QTest::newRow("parla clicked, focus in Text2") << "Command2"
+                                                 << "Text2" << true << false;
+  QTest::newRow("assimila clicked, focus in Text1") << "Command1"
+                                                    << "Text1" << false << true;
+  QTest::newRow("assimila clicked, focus in Text2") << "Command1"
+                                                    << "Text2" << false << true;
+  QTest::newRow("parla by Tab and Space") << "Tab Command2 Space"
+                                          << "Text1" << true << false;
+  QTest::newRow("parla by Tab and Enter") << "Tab Command2 Enter"
+                                          << "Text1" << true << false;
+  QTest::newRow("assimila by Tab and Space") << "Tab Command1 Space"
+                                             << "Text1" << false << true;
+  for (const char* button : {"Button1", "Button2", "Button3", "Button4", "Button5"}) {
+    QTest::newRow(button) << button << "Text1" << false << false;
+  }
+  QTest::newRow("File, Salva in nuovo file LOG") << "f4"
+                                                 << "Text2" << false << false;
+  QTest::newRow("?, Versione, OK") << "i4"
+                                   << "Text2" << false << false;
+}
+
+void Form1Test::clickThenTypeAStatement() {
+  QFETCH(QString, control);
+  QFETCH(QString, focusBefore);
+  QFETCH(bool, voice);
+  QFETCH(bool, assimilating);
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  gui.window->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(gui.window.get()));
+  QWidget* typingThere = gui.child(focusBefore.toLatin1().constData());
+  if (typingThere != gui.text1()) QTest::mouseClick(typingThere, Qt::LeftButton);
+  QCOMPARE(QApplication::focusWidget(), typingThere);
+
+  if (control.startsWith(QLatin1String("Tab "))) {
+    // Text1, Text2, Command1, Command2: the keyboard user's way to a button.
+    const QStringList keys = control.split(QLatin1Char(' '));
+    QWidget* button = gui.child(keys[1].toLatin1().constData());
+    while (QApplication::focusWidget() != button) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(button, keys[2] == QLatin1String("Enter") ? Qt::Key_Return : Qt::Key_Space);
+  } else if (control == QLatin1String("i4")) {
+    BoxAnswerer answerer;
+    gui.entry("i4")->trigger();
+    QCOMPARE(answerer.seen.size(), std::size_t{1});
+  } else if (control == QLatin1String("f4")) {
+    auto* f1 = gui.child<QMenu>("f1");
+    QMenuBar* bar = gui.window->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(f1->menuAction()).center());
+    QTRY_VERIFY(f1->isVisible());
+    QTest::mouseClick(f1, Qt::LeftButton, {}, f1->actionGeometry(gui.entry("f4")).center());
+    QTRY_VERIFY(!f1->isVisible());
+    // The window keeps its focus in the input line; offscreen, no window
+    // manager hands the activation back from the closed menu.
+    QCOMPARE(gui.window->focusWidget(), typingThere);
+    QApplication::setActiveWindow(gui.window.get());
+    QVERIFY(gui.transcript().ends_with(">file log salvato\r\n>"));
+  } else {
+    QTest::mouseClick(gui.child(control.toLatin1().constData()), Qt::LeftButton);
+  }
+  QCOMPARE(gui.engine->state().voice, voice);
+  QCOMPARE(gui.engine->state().assimilating, assimilating);
+  // A click leaves the keyboard where the user types.
+  if (!control.startsWith(QLatin1String("Tab "))) {
+    QTRY_COMPARE(QApplication::focusWidget(), typingThere);
+  }
+
+  // The user goes on typing without a click: every key, each blank too,
+  // reaches the input line, and the line is learned.
+  GuiFixture::typeAtFocus(QStringLiteral("il sole è giallo"));
+  QCOMPARE(gui.text2()->text(), QStringLiteral("il sole è giallo"));
+  GuiFixture::typeAtFocus(QStringLiteral("\r"));
+  QVERIFY(gui.shownTranscript().find(cp("il sole è giallo\r\n>")) != std::string::npos);
+  QVERIFY(gui.file(AppFile::kKnowledge).find(cp("il sole è giallo")) != std::string::npos);
+  QCOMPARE(gui.engine->state().voice, voice);
+  QCOMPARE(gui.engine->state().assimilating, assimilating);
+  QVERIFY(!qobject_cast<QPushButton*>(QApplication::focusWidget()));
+}
+
+void Form1Test::firstStartBoxHoldsTimer1() {
+  GuiFixture gui;
+  // A tick every millisecond: a timer that ran behind the box would have
+  // prompted many times over before the user closes it.
+  auto* timer1 = gui.window->findChild<QTimer*>(QStringLiteral("Timer1"));
+  timer1->setInterval(1);
+  QString seen;
+  QTimer::singleShot(300, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    seen = box->text();
+    QCOMPARE(gui.engine->state().idle, 0);
+    box->button(QMessageBox::Ok)->click();
+  });
+  QVERIFY(gui.startAsTheProgram({QStringLiteral("Ilvea tiene i suoi dati nella cartella")}));
+  QCOMPARE(seen, QStringLiteral("Ilvea tiene i suoi dati nella cartella"));
+  QCOMPARE(gui.transcript(), kStartLines);
+  QCOMPARE(gui.engine->state().mood, 30);
+  QCOMPARE(gui.engine->state().idle, 0);
+  // Timer1 runs from the end of the start-up on.
+  QVERIFY(timer1->isActive());
+  QTRY_VERIFY(gui.engine->state().idle > 0);
+}
+
+void Form1Test::systemTextsKeepTheirAccents() {
+  // The C library in Italian, in UTF-8: "È una directory".
+  const std::string locale = std::setlocale(LC_ALL, nullptr);
+  const QByteArray language = qgetenv("LANGUAGE");
+  QVERIFY(std::setlocale(LC_ALL, "C.UTF-8"));
+  qputenv("LANGUAGE", "it");
+  const bool italian = std::string_view(std::strerror(EISDIR)) == "\xC3\x88 una directory";
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  QVERIFY(QDir().mkdir(gui.path(AppFile::kLog)));
+  BoxAnswerer answerer;
+  gui.entry("f4")->trigger();
+  std::setlocale(LC_ALL, locale.c_str());
+  qputenv("LANGUAGE", language);
+  if (!italian) QSKIP("the C library's Italian texts (libc-l10n) are not installed");
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  const QString text = answerer.seen[0].read();
+  QVERIFY2(text.endsWith(QStringLiteral(": È una directory")), qPrintable(text));
+  QVERIFY2(!text.contains(QStringLiteral("Ã")), qPrintable(text));
+  QVERIFY(!gui.transcript().ends_with("file log salvato\r\n>"));
+}
+
+void Form1Test::longPasteIsTakenWhole() {
+  GuiFixture gui;
+  QVERIFY(gui.start());
+  QString line = QStringLiteral("la strada è lunga");
+  while (line.size() < 100000) line += QStringLiteral(" e dritta");
+  QApplication::clipboard()->setText(line);
+  gui.text2()->setFocus();
+  QTest::keyClick(gui.text2(), Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(gui.text2()->text().size(), line.size());
+  QTest::keyClick(gui.text2(), Qt::Key_Return);
+  QTRY_VERIFY_WITH_TIMEOUT(!gui.engine->busy(), 60000);
+  QCOMPARE(gui.file(AppFile::kKnowledge), utf8_to_cp1252(line.toStdString()) + "  . \r\n");
 }
 
 void Form1Test::versionMessage() {

@@ -147,11 +147,17 @@ class GuiFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-  /// Runs the start-up sequence and shows the window, as the program does.
+  /// Runs the start-up sequence and shows the window.
   bool start() {
-    if (!engine->start_up(m_dir.path().toStdString()).ok()) return false;
+    if (!window->startUp({}, sequence())) return false;
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
+  }
+  /// Shows the window, then runs the start-up with `notices` in boxes over
+  /// it, as the program does.
+  bool startAsTheProgram(const QStringList& notices) {
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get()) && window->startUp(notices, sequence());
   }
 
   QString path(AppFile file) const {
@@ -181,14 +187,26 @@ class GuiFixture {
 
   /// Types `keys` into `widget` key by key: "\b" is Backspace, "\r" Enter.
   static void typeKeys(QWidget* widget, const QString& keys) {
+    for (const QChar c : keys) typeKey(widget, c);
+  }
+  /// Types `keys` as the keyboard does: each key goes to the widget that has
+  /// the focus when it is pressed.
+  static void typeAtFocus(const QString& keys) {
     for (const QChar c : keys) {
-      if (c == QLatin1Char('\r')) {
-        QTest::keyClick(widget, Qt::Key_Return);
-      } else if (c == QLatin1Char('\b')) {
-        QTest::keyClick(widget, Qt::Key_Backspace);
-      } else {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-      }
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY2(focus, "no widget has the focus");
+      typeKey(focus, c);
+    }
+  }
+  static void typeKey(QWidget* widget, QChar c) {
+    if (c == QLatin1Char('\r')) {
+      QTest::keyClick(widget, Qt::Key_Return);
+    } else if (c == QLatin1Char('\b')) {
+      QTest::keyClick(widget, Qt::Key_Backspace);
+    } else if (c == QLatin1Char(' ')) {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_Space, QString(c), Qt::NoModifier);
+    } else {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
   }
 
@@ -212,6 +230,10 @@ class GuiFixture {
   Engine* engine = nullptr;
 
  private:
+  std::function<bool()> sequence() {
+    return [this] { return engine->start_up(m_dir.path().toStdString()).ok(); };
+  }
+
   QTemporaryDir m_dir;
 };
 

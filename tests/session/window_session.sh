@@ -3,9 +3,12 @@
 # window manager, driven by real key presses, wheel turns and clicks
 # (xdotool). What is typed at once after the start reaches Ilvea and is
 # answered; a view scrolled up stays put while she answers and follows her
-# again once back at the end; the close box with the options window open, and
-# "Esci", end the program at once, with what she learned in her file. The times from the close to the end of the
-# process are measured and printed, not judged (a hang fails).
+# again once back at the end; after a click of a button the keyboard is still
+# in the input line; the close box with the options window open, and "Esci",
+# end the program at once, with what she learned in her file; the farewell
+# stays on screen before the program ends. The times from the close to the end
+# of the process are measured and printed, not judged (a hang fails).
+# With ILVEA_SESSION_SHOTS=FOLDER, the screen with the farewell is kept there.
 #   window_session.sh ILVEA CLOSE_BOX
 set -euo pipefail
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
@@ -31,14 +34,16 @@ fail() {
 mkdir "$work/app"
 sentence=$(printf 'parola %.0s' $(seq 600))
 printf 'il cielo \xe8 blu . \r\n%slunga . \r\n' "$sentence" >"$work/app/replicante.txt"
+# The voice plays into nothing: the display has no sound card.
+printf '[voice]\ndevice = null\n' >"$work/app/ilvea.ini"
 printf 'NoGrabServer\nRandomPlacement\nUsePPosition "on"\nBorderWidth 1\n' >"$work/twmrc"
 twm -f "$work/twmrc" >/dev/null 2>&1 &
 pids+=($!)
 
-# start: the program, until its window is there; sets PID, WINDOW, LEFT and
-# TOP (the window's client area on the screen).
+# start [HH:MM:SS]: the program (at 10:30 unless told), until its window is
+# there; sets PID, WINDOW, LEFT and TOP (the window's client area on the screen).
 start() {
-  LANG=C.UTF-8 "$program" --dir "$work/app" --clock 10:30:00 2>"$work/err" &
+  LANG=C.UTF-8 "$program" --dir "$work/app" --clock "${1:-10:30:00}" 2>"$work/err" &
   PID=$!
   pids+=("$PID")
   WINDOW=
@@ -53,8 +58,11 @@ start() {
   LEFT=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
   TOP=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
 }
-# Places in the client area: a menu on the menu bar, the transcript.
+# Places in the client area: a menu on the menu bar, the transcript, a click
+# at X, Y (the buttons: "parla" at 48 327, "modalità assimila" at 48 375; the
+# toolbar's at 16, 44, 80, 108 and 136 along 36).
 menu() { xdotool mousemove $((LEFT + $1)) $((TOP + 9)) click 1; sleep 0.5; }
+click_at() { xdotool mousemove $((LEFT + $1)) $((TOP + $2)) click 1; sleep 0.5; }
 over_transcript() { xdotool mousemove $((LEFT + 350)) $((TOP + 200)); }
 # The transcript as the screen shows it.
 shoot_transcript() {
@@ -126,7 +134,29 @@ for line in ">ciao sono Marco" ">lunga?" ">cielo?" ">il cielo "; do
   grep -qF -- "$line" "$work/app/IlveaLOG.txt" || fail "the log lacks \"$line\""
 done
 
-# 4. A statement learned, then the options window opened ("?", "Istruzioni")
+# 4. After a click of "parla", of "modalità assimila" and of a toolbar button
+# the keyboard is still in the input line: each statement typed next, blanks
+# and all, reaches Ilvea whole and is learned, and no blank presses the button.
+click_at 48 327
+xdotool type --delay 20 "il sole era giallo"
+xdotool key Return
+wait_for "$work/app/replicante.txt" "il sole era giallo" || fail "the line typed after parla was lost"
+click_at 48 327
+click_at 48 375
+sleep 2
+xdotool type --delay 20 "il vento soffia forte"
+xdotool key Return
+wait_for "$work/app/replicante.txt" "il vento soffia forte . " ||
+  fail "the line typed after modalità assimila was not assimilated"
+click_at 48 375
+sleep 1
+click_at 108 36
+xdotool type --delay 20 "il prato era verde"
+xdotool key Return
+wait_for "$work/app/replicante.txt" "il prato era verde" ||
+  fail "the line typed after a toolbar button was lost"
+
+# 5. A statement learned, then the options window opened ("?", "Istruzioni")
 # and the close box of the chat window used: the program ends, and what Ilvea
 # learned is in her file.
 xdotool type --delay 20 "il mare era grande"  # (xdotool types plain letters surely)
@@ -145,7 +175,7 @@ close_ms=$ENDED_MS
 grep -qF "il mare era grande" "$work/app/replicante.txt" ||
   fail "the statement learned is not in the knowledge file"
 
-# 5. "Esci" in the "File" menu.
+# 6. "Esci" in the "File" menu.
 start
 sleep 1
 menu 15
@@ -156,6 +186,35 @@ xdotool key Return
 ended_after "Esci"
 esci_ms=$ENDED_MS
 
+# 7. The farewell: at 03:00 the mood starts at 25; six rebukes of empty lines
+# bring it below 20, and after a silent minute Ilvea says goodbye. Her line is
+# on the screen (the transcript changes) well before the program ends.
+start 03:00:00
+sleep 1
+over_transcript
+for _ in $(seq 24); do
+  xdotool key Return
+  sleep 0.1
+done
+sleep 56
+shoot_transcript before_farewell
+said_ns=
+while kill -0 "$PID" 2>/dev/null; do
+  shoot_transcript farewell_now 2>/dev/null || break
+  if [[ -z $said_ns && $(differing before_farewell farewell_now) -gt 100 ]]; then
+    said_ns=$(date +%s%N)
+    cp "$work/farewell_now.png" "$work/farewell.png"
+  fi
+  sleep 0.2
+done
+[[ -n $said_ns ]] || fail "the farewell never showed"
+START_NS=$said_ns
+ended_after "the farewell"
+farewell_ms=$ENDED_MS
+((farewell_ms >= 1500)) || fail "the farewell was on screen only ${farewell_ms} ms"
+if [[ -n ${ILVEA_SESSION_SHOTS:-} ]]; then cp "$work/farewell.png" "$ILVEA_SESSION_SHOTS/"; fi
+
 echo "measured: close box, options window open -> process ended: ${close_ms} ms"
 echo "measured: Esci -> process ended: ${esci_ms} ms"
-echo "ok: typed at once, scrolled, saved, closed"
+echo "measured: the farewell on screen -> process ended: ${farewell_ms} ms"
+echo "ok: typed at once, scrolled, saved, typed after clicks, closed, farewell seen"

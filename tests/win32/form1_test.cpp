@@ -10,6 +10,7 @@
 #include <oleacc.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -81,6 +82,32 @@ class Form1Test : public ::testing::Test {
       run_waiting_messages();
     }
   }
+  // Keys as the keyboard gives them, each to the control that has the focus
+  // when it is pressed: Enter and Space as key presses (the window's key
+  // handling makes their characters), the others as characters.
+  void type_at_focus(const std::wstring& keys) {
+    for (const wchar_t key : keys) {
+      HWND focus = GetFocus();
+      ASSERT_NE(focus, nullptr);
+      if (key == L'\r' || key == L' ') {
+        const WPARAM code = key == L'\r' ? VK_RETURN : VK_SPACE;
+        PostMessageW(focus, WM_KEYDOWN, code, 1);
+        PostMessageW(focus, WM_KEYUP, code, 0xC0000001);
+      } else {
+        PostMessageW(focus, WM_CHAR, key, 1);
+      }
+      settle();
+    }
+  }
+  // A click of the left mouse button in the middle of a control.
+  void click(HWND control) {
+    RECT inside;
+    GetClientRect(control, &inside);
+    const LPARAM at = MAKELPARAM(inside.right / 2, inside.bottom / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+    settle();
+  }
   int first_visible_line() const {
     return static_cast<int>(SendMessageW(text1(), EM_GETFIRSTVISIBLELINE, 0, 0));
   }
@@ -130,6 +157,110 @@ TEST_F(Form1Test, TypingIntoTheTranscriptReachesTheInputLine) {
             kStartLines + "caff\xE8 @#\r\n");
   EXPECT_EQ(shown(), engine.transcript());
   EXPECT_EQ(GetFocus(), text1());
+}
+
+// A click of a button leaves the keyboard where the user types: the line
+// typed next reaches the input line whole, its blanks press nothing, and it
+// is learned. A button reached by Tab takes Space; the letters that follow go
+// on to the input line.
+TEST_F(Form1Test, ClickedButtonLeavesTheKeyboardWhereTheUserTypes) {
+  struct Case {
+    const char* name;
+    int button;
+    int focus_before;
+    bool by_tab;
+    bool voice;
+    bool assimilating;
+  };
+  const Case cases[] = {
+      {"parla clicked, focus in Text1", kIdCommand2, kIdText1, false, true, false},
+      {"parla clicked, focus in Text2", kIdCommand2, kIdText2, false, true, false},
+      {"assimila clicked, focus in Text1", kIdCommand1, kIdText1, false, false, true},
+      {"assimila clicked, focus in Text2", kIdCommand1, kIdText2, false, false, true},
+      {"parla by Tab and Space", kIdCommand2, kIdText1, true, true, false},
+      {"assimila by Tab and Space", kIdCommand1, kIdText1, true, false, true},
+  };
+  for (const Case& c : cases) {
+    engine.mutable_state().voice = false;
+    engine.mutable_state().assimilating = false;
+    const HWND before = child(c.focus_before);
+    SetFocus(before);
+    if (c.by_tab) {
+      SetFocus(child(c.button));
+      type_at_focus(L" ");
+    } else {
+      click(child(c.button));
+      EXPECT_EQ(GetFocus(), before) << c.name;
+    }
+    EXPECT_EQ(engine.state().voice, c.voice) << c.name;
+    EXPECT_EQ(engine.state().assimilating, c.assimilating) << c.name;
+    type_at_focus(L"il sole \u00e8 giallo");
+    EXPECT_EQ(window_text(text2()), L"il sole \u00e8 giallo") << c.name;
+    type_at_focus(L"\r");
+    EXPECT_NE(env.files[AppFile::kKnowledge].find("il sole \xE8 giallo"), std::string::npos)
+        << c.name;
+    EXPECT_EQ(engine.state().voice, c.voice) << c.name;
+    EXPECT_EQ(engine.state().assimilating, c.assimilating) << c.name;
+    env.files[AppFile::kKnowledge].clear();
+  }
+}
+
+// A paste of 100,000 characters reaches the input line whole (the edit
+// control's own limit is 32,767), and Enter hands all of it to Ilvea.
+TEST_F(Form1Test, LongPasteIsTakenWhole) {
+  std::wstring line = L"la strada \u00e8 lunga";
+  while (line.size() < 100000) line += L" e dritta";
+  ASSERT_TRUE(OpenClipboard(window.hwnd()));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (line.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(memory), line.c_str(), (line.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+  SetFocus(text2());
+  SendMessageW(text2(), WM_PASTE, 0, 0);
+  EXPECT_EQ(window_text(text2()).size(), line.size());
+  type_at_focus(L"\r");
+  EXPECT_NE(env.files[AppFile::kKnowledge].find(narrow(line) + "  . \r\n"), std::string::npos);
+}
+
+// The farewell shows whole and stays in view about 2 s, then the program
+// ends; the close box ends it at once.
+TEST_F(Form1Test, FarewellStaysInViewThenEnds) {
+  const std::string farewell = ">mi prendi per il culo? allora tanti saluti\r\n>";
+  for (const bool close_box : {false, true}) {
+    SCOPED_TRACE(close_box ? "close box" : "left alone");
+    Win32Ui ending_ui;
+    Engine ending(env, ending_ui);
+    Form1 ending_window(ending, ending_ui);
+    ending_ui.set_window(&ending_window);
+    ending_window.show();
+    ASSERT_TRUE(ending.start_up("C:\\ilvea").ok());
+    ending.mutable_state().mood = 19;
+    ending.mutable_state().idle = 30;
+    ending.tick();
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(ending.ended());
+    ASSERT_TRUE(IsWindowVisible(ending_window.hwnd()));
+    HWND text1 = GetDlgItem(ending_window.hwnd(), kIdText1);
+    EXPECT_TRUE(narrow(window_text(text1)).ends_with(farewell));
+    if (close_box) SendMessageW(ending_window.hwnd(), WM_CLOSE, 0, 0);
+    while (ending_window.hwnd() != nullptr &&
+           std::chrono::steady_clock::now() - since < std::chrono::seconds(5)) {
+      run_waiting_messages();
+      Sleep(10);
+    }
+    EXPECT_EQ(ending_window.hwnd(), nullptr);
+    const auto lasted = std::chrono::steady_clock::now() - since;
+    if (close_box) {
+      EXPECT_LT(lasted, std::chrono::milliseconds(500));
+    } else {
+      EXPECT_GE(lasted, std::chrono::milliseconds(1900));
+    }
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
 }
 
 // Paints of a window, counted from outside its own code.

@@ -14,6 +14,8 @@
 //   win32_probe message           the text of the open message box
 //   win32_probe ok                presses OK on the open message box
 //   win32_probe popup             "open" while a menu is open, else "closed"
+//   win32_probe focus             the identifier of the control with the keyboard
+//                                 focus in the chat window's thread (0: none)
 //   win32_probe quit              closes the chat window as its close box does
 //   win32_probe frame FORM        FORM's window, frame and all: left, top, width, height
 //   win32_probe close FORM        where FORM's close box is ("Form1" or "Form2")
@@ -232,6 +234,17 @@ int wmain(int argc, wchar_t** argv) {
     // Whether a menu is open: its window has the class of menus.
     HWND menu = FindWindowW(L"#32768", nullptr);
     std::puts(menu != nullptr && IsWindowVisible(menu) ? "open" : "closed");
+    return 0;
+  }
+  if (command == L"focus") {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    HWND window = form(L"Form1");
+    if (window == nullptr ||
+        !GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) {
+      return 1;
+    }
+    std::printf("%d\n", thread.hwndFocus != nullptr ? GetDlgCtrlID(thread.hwndFocus) : 0);
     return 0;
   }
   if (command == L"frame") {

@@ -106,6 +106,11 @@ choose() {
 # whole is wiped and typed again before Enter.
 say() {
   click 102
+  type_on "$1"
+}
+# The same without a click first: the keys go wherever the focus is, and the
+# line must reach the input line whole.
+type_on() {
   for attempt in 1 2 3; do
     xdotool type --delay 20 -- "$1"
     [[ $(probe text 102) == "$1" ]] && break
@@ -245,6 +250,11 @@ for button in 13 40 75 102 129 menu; do
   fi
   [[ -z $(probe text 101) && -z $(probe text 102) ]] || fail "no new chat from $button"
 done
+# After a toolbar button the keyboard is still in the input line.
+[[ $(probe focus) == 102* ]] || fail "a toolbar button took the focus"
+type_on "il prato era verde"
+wait_for_text "sì...ho capito" || fail "the line typed after a toolbar button was not learned"
+wait_quiet
 echo "ok: toolbar and new chat"
 
 # The options window: Istruzioni first, the tab kept while hidden, a fresh
@@ -280,6 +290,10 @@ probe message | grep -q "Ilvea mIRCBOT by Ostrevi Versione 0.3 beta" || fail "no
 xdotool key Return
 sleep 0.5
 ! probe message >/dev/null || fail "the version message stayed open"
+# The keys go back to where the user was typing.
+[[ $(probe focus) == 102* ]] || fail "the focus did not come back after the version message"
+type_on "ancora qui dopo la versione?"
+wait_quiet
 echo "ok: version message"
 
 # The bot menu is locked until the access code; then it opens.
@@ -364,14 +378,23 @@ echo "ok: scrolled up, the view stays"
 
 # The two buttons: "parla" says nothing; "modalità assimila" learns every line
 # as typed until it is clicked again.
+# A click of either leaves the keyboard where the user types: the line typed
+# next reaches the input line whole, and no blank of it presses the button.
 before=$(probe text 101)
 click 104
+[[ $(probe focus) == 101* ]] || fail "parla took the focus"
+xdotool type --delay 20 "il sole era giallo"
 click 104
 [[ $(probe text 101) == "$before" ]] || fail "parla said something"
+[[ $(probe text 102) == "il sole era giallo" ]] || fail "the line typed after parla arrived as '$(probe text 102)'"
+xdotool key Return
+wait_for_text "sì...ho capito" || fail "the line typed after parla was not learned"
+wait_quiet
 click 103
 wait_for_text "verrà automaticamente assimilato" || fail "assimilation mode did not start"
 wait_quiet
-say "Livorno ha il porto"
+[[ $(probe focus) == 101* ]] || fail "modalità assimila took the focus"
+type_on "Livorno ha il porto"
 wait_for_text "sì...ho capito" || fail "the line was not learned in assimilation mode"
 wait_quiet
 click 103
@@ -399,9 +422,17 @@ for _ in $(seq 24); do xdotool key Return; done
 wait_quiet
 [[ $(probe text 101 | grep -c "sei monosillabico") == 6 ]] || fail "not six rebukes"
 silent=$SECONDS
-probe gone 100 || fail "the program did not end after the farewell"
-wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after the farewell"
-ilvea_pid=
+# Her line is on the screen, whole, well before the program ends.
+wait_for_text "mi prendi per il culo? allora tanti saluti" 100 || fail "the farewell was not shown"
+said=$(date +%s%N)
+import -window root "$work/farewell.png" 2>/dev/null || true
+if [[ -n ${ILVEA_SESSION_SHOTS:-} ]]; then cp "$work/farewell.png" "$ILVEA_SESSION_SHOTS/"; fi
 # The idle timer's 31 ticks of 2 s: not before a silent minute.
 ((SECONDS - silent >= 55)) || fail "the farewell came after $((SECONDS - silent)) s of silence"
+probe gone 10 || fail "the program did not end after the farewell"
+shown_ms=$((($(date +%s%N) - said) / 1000000))
+wait "$ilvea_pid" || fail "ilvea.exe did not end cleanly after the farewell"
+ilvea_pid=
+((shown_ms >= 1500)) || fail "the farewell was on screen only $shown_ms ms"
+echo "measured: the farewell on screen -> windows gone: $shown_ms ms"
 echo "ok: the farewell ends the program after $((SECONDS - silent)) s of silence"

@@ -105,7 +105,7 @@ constexpr Case kCases[] = {
 void access_code_hash(benchmark::State& state) {
   for (auto _ : state) {
     AccessCode code(QuietEnv::stored_hash());
-    benchmark::DoNotOptimize(code.matches("parola1234"));
+    benchmark::DoNotOptimize(code.check("parola1234"));
   }
 }
 

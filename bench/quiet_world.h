@@ -34,7 +34,9 @@ class QuietEnv : public Env {
   std::string format_time(const TimeOfDay&) override { return "15:00:00"; }
   Status speak(std::string_view) override { return Status::Ok(); }
   Status relay(std::string_view, RelayKind) override { return Status::Ok(); }
-  bool is_access_code(std::string_view line) override { return access_code_.matches(line); }
+  AccessVerdict check_access_code(std::string_view candidate) override {
+    return access_code_.check(candidate);
+  }
 
  private:
   AppFolder folder_;

@@ -35,20 +35,25 @@ std::string access_code_rule_problem(std::string_view code) {
 }
 
 std::string access_code_candidate(std::string_view line) {
-  // Blanks and "?" at the ends go first, so that a pasted page costs nothing.
-  const auto first = line.find_first_not_of(" ?");
-  if (first == std::string_view::npos) return {};
-  line = line.substr(first, line.find_last_not_of(" ?") - first + 1);
-  if (line.size() > 2 * kLongestCode) return {};
+  // Only the characters of the code are kept, and no more than one past the
+  // longest code: a pasted page costs one pass and no copy.
+  const auto is_end = [](char c) { return c == ' ' || c == '\t' || c == '?'; };
+  const auto first = std::find_if_not(line.begin(), line.end(), is_end);
+  auto last = line.end();
+  while (last != first && (is_end(last[-1]) || last[-1] == '.')) --last;
   std::string out;
-  for (char c : line) {
-    if (c != '?') out += c;
+  for (auto c = first; c != last && out.size() <= kLongestCode; ++c) {
+    if (*c != '?') out += *c;
   }
-  if (out.back() == '.') {
-    out.pop_back();
-    while (!out.empty() && (out.back() == ' ')) out.pop_back();
-  }
+  if (!could_be_access_code(out)) wipe_text(&out);
   return out;
+}
+
+bool is_access_code_candidate(std::string_view line) {
+  std::string candidate = access_code_candidate(line);
+  const bool is = !candidate.empty();
+  wipe_text(&candidate);
+  return is;
 }
 
 void wipe_text(std::string* text) {

@@ -89,11 +89,9 @@ bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
 }
 
-bool may_be_access_code(std::string_view line) {
-  std::string candidate = access_code_candidate(line);
-  const bool may_be = could_be_access_code(candidate);
-  wipe_text(&candidate);
-  return may_be;
+std::string pause_notice(long long seconds) {
+  return "troppi tentativi: riprova fra " + std::to_string(seconds) +
+         (seconds == 1 ? " secondo" : " secondi");
 }
 
 }  // namespace
@@ -233,11 +231,10 @@ void Engine::submit(std::string line) {
   run_or_queue([this, line = blank_controls(std::move(line))]() mutable {
     state_.echoing = true;
     state_.idle = 0;
-    // A line that may be the access code (by its published rules, once "?",
-    // blanks at its ends and a final period are gone) never reaches the
+    // A line that is a candidate for the access code never reaches the
     // transcript (nor so the log) in clear and is never learned, whether it is
     // the code or not: so the echo tells nothing about the code either.
-    const bool secret = may_be_access_code(line);
+    const bool secret = is_access_code_candidate(line);
     uscita(secret ? std::string(line.size(), '*') : line);
     state_.echoing = false;
     if (!state_.assimilating) {
@@ -258,7 +255,7 @@ void Engine::submit(std::string line) {
 void Engine::forget_secret(std::string* line) {
   wipe_text(line);
   for (std::string& word : state_.words) {
-    if (may_be_access_code(word)) wipe_text(&word);
+    if (is_access_code_candidate(word)) wipe_text(&word);
   }
 }
 
@@ -399,10 +396,10 @@ void Engine::analize(std::string_view s) {
     }
   }
   answer_fixed(line);
-  check_access_code(s);
+  if (!nested_) check_access_code(s);
   if (state_.question && !state_.answered) retry_first_person();
   if (state_.question && !state_.answered) uscita(kDontKnow);
-  if (may_be_access_code(line)) wipe_text(&line);
+  if (is_access_code_candidate(line)) wipe_text(&line);
 }
 
 // Short lines: every fourth one since the last rebuke brings the next.
@@ -508,12 +505,33 @@ void Engine::answer_fixed(std::string_view line) {
   }
 }
 
+// Only a line typed alone is checked, on its candidate; the retry's nested
+// analyses never are, so a question never unlocks and ordinary chat never
+// counts as a wrong guess.
 void Engine::check_access_code(std::string_view s) {
-  if (!env_.is_access_code(s)) return;
-  state_.answered = true;
-  uscita(kPasswordRecognised);
-  bot_menu_enabled_ = true;
-  ui_.enable_bot_menu();
+  std::string candidate = access_code_candidate(s);
+  if (candidate.empty()) return;
+  const AccessVerdict verdict = env_.check_access_code(candidate);
+  wipe_text(&candidate);
+  switch (verdict.kind) {
+    case AccessVerdict::Kind::kRight:
+      state_.answered = true;
+      uscita(kPasswordRecognised);
+      bot_menu_enabled_ = true;
+      ui_.enable_bot_menu();
+      break;
+    case AccessVerdict::Kind::kPaused:
+      state_.answered = true;
+      ui_.report_error(pause_notice(verdict.wait_seconds));
+      break;
+    case AccessVerdict::Kind::kLocked:
+      // Told once a run; the start has told why the settings lock it.
+      if (!verdict.reason.empty() && !lock_told_) ui_.report_error(verdict.reason);
+      lock_told_ = lock_told_ || !verdict.reason.empty();
+      break;
+    case AccessVerdict::Kind::kWrong:
+      break;
+  }
 }
 
 // The first-person retry of an unanswered question, on its last word. An empty
@@ -521,6 +539,13 @@ void Engine::check_access_code(std::string_view s) {
 void Engine::retry_first_person() {
   std::string last = word_at(state_.wordcount);
   if (last.size() < 2 && last != "i") return;
+  // Restored however the analyses end (an end of the program unwinds them).
+  struct Nested {
+    bool& flag;
+    const bool was;
+    explicit Nested(bool& f) : flag(f), was(f) { flag = true; }
+    ~Nested() { flag = was; }
+  } nested(nested_);
   if (ends_with(last, "i")) {
     last += 'o';
     analize(last);

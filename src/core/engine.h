@@ -99,7 +99,8 @@ class Engine {
   // The routines below are public for the tests; front ends use the ones above.
   /// Says one line into the transcript.
   void uscita(std::string_view s);
-  /// Analyses one line and says the replies.
+  /// Analyses one line and says the replies. Only a line analysed on its own,
+  /// never the retry's nested analysis, is checked for the access code.
   void analize(std::string_view s);
   /// Searches the knowledge for `sw` and says the fragment of the first match.
   void search(std::string_view sw);
@@ -154,6 +155,8 @@ class Engine {
   bool ended_ = false;
   bool tick_rule_pending_ = false;
   bool bot_menu_enabled_ = false;
+  bool nested_ = false;        // the retry's nested analysis is under way
+  bool lock_told_ = false;     // why no code can unlock has been told
   bool voice_failed_ = false;  // a failing voice has been reported
 };
 

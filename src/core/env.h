@@ -39,6 +39,19 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+/// What the check of a candidate for the access code found.
+struct AccessVerdict {
+  enum class Kind {
+    kWrong,   // checked, and not the code
+    kRight,   // the code
+    kPaused,  // not checked: too many wrong candidates, wait `wait_seconds`
+    kLocked,  // not checked: no code can unlock now, and `reason` says why
+  };
+  Kind kind = Kind::kWrong;
+  long long wait_seconds = 0;
+  std::string reason;  // Windows-1252
+};
+
 struct TimeOfDay {
   int hour = 0;  // 0 to 23
   int minute = 0;
@@ -81,8 +94,9 @@ class Env {
   /// Fails with a message that says why the client could not be reached.
   virtual Status relay(std::string_view text, RelayKind kind) = 0;
 
-  /// Returns true iff `line` is the access code that unlocks the bot menu.
-  virtual bool is_access_code(std::string_view line) = 0;
+  /// Checks a candidate for the access code that unlocks the bot menu (a
+  /// line's candidate, core/access_code_rules.h), counting wrong ones.
+  virtual AccessVerdict check_access_code(std::string_view candidate) = 0;
 };
 
 }  // namespace ilvea

@@ -88,7 +88,9 @@ Status AppEnv::speak(std::string_view sib) { return voice_->speak(sib); }
 
 Status AppEnv::relay(std::string_view text, RelayKind kind) { return link_->relay(text, kind); }
 
-bool AppEnv::is_access_code(std::string_view line) { return access_code_.matches(line); }
+AccessVerdict AppEnv::check_access_code(std::string_view candidate) {
+  return access_code_.check(candidate);
+}
 
 Places places_of_this_run(std::optional<fs::path> chosen) {
   Places places;
@@ -159,11 +161,13 @@ Status open_application(const Places& places, std::optional<TimeOfDay> fixed_clo
   Settings settings;
   const Status loaded = Settings::load(Settings::file_in(location.folder), &settings);
   // Settings that cannot be read may hold a code of the user's own: then no
-  // code unlocks the bot menu, rather than the public default.
+  // code unlocks the bot menu, rather than the public default (and the notice
+  // of the code says why).
   std::string code_problem;
-  AccessCode access_code =
-      loaded.ok() ? AccessCode::from_settings(settings, &code_problem) : AccessCode::locked();
-  if (!loaded.ok()) application->notices.push_back(loaded.message());
+  AccessCode access_code = AccessCode::open(location.folder, &code_problem);
+  if (!loaded.ok() && code_problem.find(loaded.message()) == std::string::npos) {
+    application->notices.push_back(loaded.message());
+  }
   if (!code_problem.empty()) application->notices.push_back(code_problem);
   application->env = std::make_unique<AppEnv>(folder, std::move(access_code),
                                               make_voice(location.sounds, settings),

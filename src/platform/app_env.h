@@ -35,7 +35,7 @@ class AppEnv final : public Env {
   std::string format_time(const TimeOfDay& time) override;
   Status speak(std::string_view sib) override;
   Status relay(std::string_view text, RelayKind kind) override;
-  bool is_access_code(std::string_view line) override;
+  AccessVerdict check_access_code(std::string_view candidate) override;
 
  private:
   AppFolder folder_;

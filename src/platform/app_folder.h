@@ -18,6 +18,7 @@
 // systems and on Windows.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -60,9 +61,38 @@ class AppFolder {
 };
 
 /// Replaces the whole of `file` with `text`: written to a new file beside it
-/// (readable by its owner only), flushed to disk and renamed over it, so a
-/// failure never leaves it half written.
+/// (readable by its owner only) under a name no other call uses, flushed to
+/// disk and renamed over it, so a failure never leaves it half written and
+/// calls side by side never take each other's file.
 Status replace_file(const std::filesystem::path& file, std::string_view text);
+
+/// A small file of the folder, read and rewritten whole while an exclusive
+/// lock on it is held: the advisory lock that the appends take, so processes
+/// side by side take turns. The lock lasts as long as the object.
+class LockedFile {
+ public:
+  LockedFile() = default;
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  /// Opens the file, creating it empty (readable by its owner only), and waits
+  /// for its lock. Never through a symbolic link; only a regular file. Where
+  /// the file system has no locks the file is used unlocked.
+  Status open(const std::filesystem::path& file);
+  /// Reads the whole file; more than `most` bytes fail.
+  Status read(std::string* text, std::size_t most) const;
+  /// Replaces the file's contents with `text` and flushes it to disk.
+  Status write(std::string_view text) const;
+
+ private:
+  std::filesystem::path path_;
+#if defined(_WIN32)
+  void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));  // none
+#else
+  int fd_ = -1;
+#endif
+};
 
 /// The folder that holds the running program.
 std::filesystem::path program_folder();

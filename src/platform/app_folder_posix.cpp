@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -284,16 +286,29 @@ Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
   return Status::Ok();
 }
 
+namespace {
+
+// A name beside `file` that no other call uses: this process's id and a
+// count, made by this call (O_EXCL) and never through a link.
+int create_temporary(const std::filesystem::path& file, std::filesystem::path* temporary) {
+  static std::atomic<unsigned> made{0};
+  for (;;) {
+    *temporary = file;
+    *temporary += ".new-" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    const int fd =
+        ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+}
+
+}  // namespace
+
 Status replace_file(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::path temporary = file;
-  temporary += ".new";
-  const std::string name = path_text(temporary);
-  // A leftover of a failed run, or a link planted there, goes first: the new
-  // file is always made here, by this call.
-  ::unlink(temporary.c_str());
-  Descriptor descriptor(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (descriptor.get() < 0) return posix_error("impossibile creare \"" + name + "\"", errno);
+  std::filesystem::path temporary;
+  Descriptor descriptor(create_temporary(file, &temporary));
+  if (descriptor.get() < 0) {
+    return posix_error("impossibile creare \"" + path_text(temporary) + "\"", errno);
+  }
   int error = 0;
   std::size_t written = 0;
   while (written < text.size() && error == 0) {
@@ -328,6 +343,64 @@ std::filesystem::path program_folder() {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+LockedFile::~LockedFile() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock
+}
+
+Status LockedFile::open(const std::filesystem::path& file) {
+  path_ = file;
+  const std::string name = "\"" + path_text(file) + "\"";
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return Status::IoError(name + " \xE8 un collegamento simbolico");
+    if (errno == ENXIO) return Status::IoError(name + " non \xE8 un file regolare");
+    return posix_error("impossibile aprire " + name, errno);
+  }
+  fd_ = fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return posix_error("impossibile leggere " + name, errno);
+  if (!S_ISREG(info.st_mode)) return Status::IoError(name + " non \xE8 un file regolare");
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == ENOLCK || errno == EOPNOTSUPP) break;  // a file system without locks
+    if (errno != EINTR) return posix_error("impossibile bloccare " + name, errno);
+  }
+  return Status::Ok();
+}
+
+Status LockedFile::read(std::string* text, std::size_t most) const {
+  text->assign(most + 1, '\0');
+  std::size_t got = 0;
+  while (got < text->size()) {
+    const ssize_t n = ::pread(fd_, text->data() + got, text->size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return posix_error("impossibile leggere \"" + path_text(path_) + "\"", errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  text->resize(got);
+  if (got > most) return Status::IoError("\"" + path_text(path_) + "\" \xE8 troppo grande");
+  return Status::Ok();
+}
+
+Status LockedFile::write(std::string_view text) const {
+  std::size_t written = 0;
+  int error = 0;
+  while (written < text.size() && error == 0) {
+    const ssize_t n =
+        ::pwrite(fd_, text.data() + written, text.size() - written, static_cast<off_t>(written));
+    if (n >= 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0) error = errno;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (error != 0) return posix_error("impossibile scrivere \"" + path_text(path_) + "\"", error);
+  return Status::Ok();
 }
 
 }  // namespace ilvea

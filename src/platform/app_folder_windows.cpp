@@ -3,6 +3,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -229,14 +230,20 @@ Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
 }
 
 Status replace_file(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::path temporary = file;
-  temporary += ".new";
+  static std::atomic<unsigned> made{0};
+  std::filesystem::path temporary;
   DWORD error = 0;
   {
-    // A new file, made here by this call; what a leftover held goes.
-    DeleteFileW(temporary.c_str());
-    Handle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    // A new file under a name no other call uses (this process's id and a
+    // count), made here by this call.
+    HANDLE made_here = INVALID_HANDLE_VALUE;
+    do {
+      temporary = file;
+      temporary += ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
+      made_here = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    } while (made_here == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS);
+    Handle handle(made_here);
     if (!handle.ok()) {
       return windows_error("impossibile creare \"" + path_text(temporary) + "\"", GetLastError());
     }
@@ -288,6 +295,65 @@ std::vector<std::string> program_arguments(int, char**) {
   }
   if (wide != nullptr) LocalFree(wide);
   return arguments;
+}
+
+LockedFile::~LockedFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);  // releases the lock
+}
+
+Status LockedFile::open(const std::filesystem::path& file) {
+  path_ = file;
+  const std::string name = "\"" + path_text(file) + "\"";
+  // A reparse point (a symbolic link, a junction) is opened as itself, and
+  // refused below.
+  handle_ = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) {
+    return windows_error("impossibile aprire " + name, GetLastError());
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle_, &info)) {
+    return windows_error("impossibile leggere " + name, GetLastError());
+  }
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    return Status::IoError(name + " \xE8 un collegamento simbolico");
+  }
+  if (GetFileType(handle_) != FILE_TYPE_DISK ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return Status::IoError(name + " non \xE8 un file regolare");
+  }
+  if (!lock_whole(handle_)) return windows_error("impossibile bloccare " + name, GetLastError());
+  return Status::Ok();
+}
+
+Status LockedFile::read(std::string* text, std::size_t most) const {
+  const std::string name = "\"" + path_text(path_) + "\"";
+  text->assign(most + 1, '\0');
+  LARGE_INTEGER zero{};
+  DWORD got = 0;
+  if (!SetFilePointerEx(handle_, zero, nullptr, FILE_BEGIN) ||
+      !ReadFile(handle_, text->data(), static_cast<DWORD>(text->size()), &got, nullptr)) {
+    return windows_error("impossibile leggere " + name, GetLastError());
+  }
+  text->resize(got);
+  if (got > most) return Status::IoError(name + " \xE8 troppo grande");
+  return Status::Ok();
+}
+
+Status LockedFile::write(std::string_view text) const {
+  LARGE_INTEGER zero{};
+  DWORD written = 0;
+  DWORD error = 0;
+  if (!SetFilePointerEx(handle_, zero, nullptr, FILE_BEGIN) ||
+      !WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+      !SetEndOfFile(handle_) || !FlushFileBuffers(handle_)) {
+    error = GetLastError();
+  } else if (written != text.size()) {
+    error = ERROR_DISK_FULL;
+  }
+  if (error != 0) return windows_error("impossibile scrivere \"" + path_text(path_) + "\"", error);
+  return Status::Ok();
 }
 
 }  // namespace ilvea

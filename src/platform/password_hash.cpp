@@ -12,11 +12,13 @@ constexpr std::string_view kPbkdf2Scheme = "$pbkdf2-sha256$i=";
 constexpr std::string_view kArgon2Scheme = "$argon2id$v=19$m=";
 // PBKDF2 where Argon2id is missing: about 0.3 s a guess on one core here.
 constexpr unsigned kIterations = 600'000;
-constexpr unsigned kMostIterations = 10'000'000;
-// Argon2id limits for a stored hash, so that a damaged file cannot make one
-// check take minutes or all the memory.
-constexpr unsigned long kMostArgon2Memory = 1u << 20;  // KiB
-constexpr unsigned long kMostArgon2Passes = 32;
+// Ceilings for a stored hash, so that a damaged or hand-edited file cannot
+// make one check take many seconds or much of the memory: beyond them the
+// stored hash is damage. Five times the iterations made here; four times the
+// memory and five times the passes of the Argon2id hashes made here.
+constexpr unsigned kMostIterations = 3'000'000;
+constexpr unsigned long kMostArgon2Memory = 256ul << 10;  // KiB: 256 MiB
+constexpr unsigned long kMostArgon2Passes = 10;
 constexpr std::size_t kSaltSize = 16;
 constexpr std::size_t kHashSize = 32;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -214,42 +214,83 @@ TEST(AnalysisTest, AccessCodeUnlocksTheBotMenuAndIsMaskedInTheEcho) {
 
   Chat again;
   again.ui.transcript.clear();
-  again.engine.submit("52907418?");  // the retry analyses the code alone
+  again.engine.submit("52907418?");  // checked as typed, so no retry follows
   EXPECT_EQ(again.ui.transcript,
             "*********\r\n>PASSWORD RICONOSCIUTA MENU' mIRC BOT ABILITATO\r\n>");
   EXPECT_TRUE(again.ui.bot_menu_enabled);
 }
 
-// A line that may be the code, once "?", blanks at its ends and a final period
-// are gone, is masked in the echo and never learned, whether it unlocks or not.
-TEST(AnalysisTest, LinesThatMayBeTheCodeAreMaskedAndNeverLearned) {
+// Only a line typed alone is a candidate for the code: without its "?"s, the
+// blanks and tabs at its ends and its final periods, it meets the rules. Such
+// a line is masked in the echo, never learned, and checked once (a wrong one
+// counts toward the pause); no other line is masked or checked, the
+// first-person retry included.
+TEST(AnalysisTest, OnlyALineTypedAloneIsMaskedAndChecked) {
   const struct {
-    const char* line;
-    bool masked;
+    std::string line;
+    std::string candidate;  // masked, never learned, checked once; "" for none
     bool unlocks;
   } cases[] = {
-      {"52907418", true, true},      {"52907418?", true, true},       {"5290?7418", true, true},
-      {"52907418 ", true, false},    {" 52907418", true, false},      {"52907418.", true, false},
-      {"52907418 .", true, false},   {"  52907418. ", true, false},   {"52907419", true, false},
-      {"parola1234", true, false},   {"5290741", false, false},       {"52907418..", false, false},
-      {"il 52907418", false, false}, {"52907418 sono", false, false},
+      {"52907418", "52907418", true},
+      {"52907418?", "52907418", true},
+      {"5290?7418", "52907418", true},
+      {"?????52907418", "52907418", true},
+      {"5290" + std::string(292, '?') + "7418", "52907418", true},  // 300 characters
+      {"52907418 ", "52907418", true},
+      {" 52907418", "52907418", true},
+      {"\t52907418", "52907418", true},
+      {"52907418\t", "52907418", true},
+      {"52907418.", "52907418", true},
+      {"52907418..", "52907418", true},
+      {"52907418 .", "52907418", true},
+      {"  52907418. ?", "52907418", true},
+      {"52907419", "52907419", false},
+      {"parola1234", "parola1234", false},
+      {"parola1234?", "parola1234", false},
+      {"5290741", "", false},
+      {".52907418", "", false},
+      {"5290 7418", "", false},
+      {"5290\t7418", "", false},
+      {"il 52907418", "", false},
+      {"ciao 52907418?", "", false},  // the retry analyses the code alone, unchecked
+      {"come va dddd4444?", "", false},
+      {"52907418 sono", "", false},
+      {std::string(292, 'x') + "52907418", "", false},  // a word of 300 characters
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string("\"") + c.line + "\"");
-    const std::string line = c.line;
-    const std::string echo = c.masked ? std::string(line.size(), '*') : line;
+    SCOPED_TRACE("\"" + c.line + "\"");
+    const bool masked = !c.candidate.empty();
+    const std::string echo = masked ? std::string(c.line.size(), '*') : c.line;
     Chat chat;
-    chat.engine.submit(line);
+    chat.engine.submit(c.line);
     EXPECT_EQ(chat.ui.transcript.rfind(echo + "\r\n>", 0), 0u) << chat.ui.transcript;
     EXPECT_EQ(chat.ui.bot_menu_enabled, c.unlocks);
+    EXPECT_EQ(chat.env.checked,
+              masked ? std::vector<std::string>{c.candidate} : std::vector<std::string>{});
 
     Chat learning;
     learning.engine.toggle_assimilation();
     learning.ui.transcript.clear();
-    learning.engine.submit(line);
+    learning.engine.submit(c.line);
     EXPECT_EQ(learning.ui.transcript.rfind(echo + "\r\n>", 0), 0u) << learning.ui.transcript;
-    EXPECT_EQ(learning.env.files[AppFile::kKnowledge].empty(), c.masked);
-    EXPECT_EQ(learning.ui.errors.size(), c.masked ? 1u : 0u);
+    EXPECT_EQ(learning.env.files[AppFile::kKnowledge].empty(), masked);
+    EXPECT_EQ(learning.ui.errors.size(), masked ? 1u : 0u);
+    EXPECT_TRUE(learning.env.checked.empty()) << "learning checks nothing";
+  }
+}
+
+// While a pause runs, a candidate is told how long to wait, and is answered by
+// that: no retry, no "non lo so...".
+TEST(AnalysisTest, CandidateDuringAPauseIsToldToWait) {
+  for (const long long seconds : {1LL, 7LL}) {
+    Chat chat;
+    chat.env.verdict = AccessVerdict{AccessVerdict::Kind::kPaused, seconds, {}};
+    chat.engine.submit("52907418?");
+    EXPECT_EQ(chat.ui.transcript, "*********\r\n>");
+    ASSERT_EQ(chat.ui.errors.size(), 1u);
+    EXPECT_EQ(chat.ui.errors.front(), "troppi tentativi: riprova fra " + std::to_string(seconds) +
+                                          (seconds == 1 ? " secondo" : " secondi"));
+    EXPECT_FALSE(chat.ui.bot_menu_enabled);
   }
 }
 

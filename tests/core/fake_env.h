@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ class FakeEnv : public Env {
   std::map<AppFile, std::string> files;  // a file that is absent is missing
   TimeOfDay clock{15, 4, 5};
   std::string access_code = "52907418";
-  bool stamps = true;           // false: an Env that cannot stamp files
-  Status voice = Status::Ok();  // what every speak returns
+  std::vector<std::string> checked;      // the candidates checked for the code, in order
+  std::optional<AccessVerdict> verdict;  // when set, what every check gets
+  bool stamps = true;                    // false: an Env that cannot stamp files
+  Status voice = Status::Ok();           // what every speak returns
 
   Status read_file(AppFile file, std::string* contents) override {
     ++reads;
@@ -72,7 +75,13 @@ class FakeEnv : public Env {
     relayed.push_back({std::string(text), kind});
     return Status::Ok();
   }
-  bool is_access_code(std::string_view line) override { return line == access_code; }
+  AccessVerdict check_access_code(std::string_view candidate) override {
+    checked.emplace_back(candidate);
+    if (verdict) return *verdict;
+    return {candidate == access_code ? AccessVerdict::Kind::kRight : AccessVerdict::Kind::kWrong,
+            0,
+            {}};
+  }
 };
 
 /// Passes everything on to `target`, but fails the operations named in its flags.
@@ -112,7 +121,9 @@ class ErrorEnv : public Env {
     if (fail_relays) return Status::Unavailable("injected relay failure");
     return target_.relay(text, kind);
   }
-  bool is_access_code(std::string_view line) override { return target_.is_access_code(line); }
+  AccessVerdict check_access_code(std::string_view candidate) override {
+    return target_.check_access_code(candidate);
+  }
 
  private:
   bool chosen() { return operations++ == fail_at; }

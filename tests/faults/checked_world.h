@@ -108,7 +108,9 @@ class CheckedWorld : public Env, public Ui {
   TimeOfDay local_time() override { return faults.local_time(); }
   std::string format_time(const TimeOfDay& time) override { return faults.format_time(time); }
   Status speak(std::string_view sib) override { return faults.speak(sib); }
-  bool is_access_code(std::string_view line) override { return faults.is_access_code(line); }
+  AccessVerdict check_access_code(std::string_view candidate) override {
+    return faults.check_access_code(candidate);
+  }
   void transcript_cleared() override { ui.transcript_cleared(); }
   void yield() override { ui.yield(); }
   bool bot_mode() override { return ui.bot_mode(); }

@@ -78,13 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!settings.damage().empty()) {
     std::string problem;
     ilvea::AccessCode locked = ilvea::AccessCode::from_settings(settings, &problem);
-    require(!problem.empty() && !locked.matches(ilvea::AccessCode::kDefaultCode));
+    require(!problem.empty() && locked.check(ilvea::AccessCode::kDefaultCode).kind !=
+                                    ilvea::AccessVerdict::Kind::kRight);
   }
 
   if (const auto stored = settings.get(ilvea::AccessCode::kSettingName)) {
     if (cheap_to_verify(*stored)) {
       ilvea::AccessCode code(*stored);
-      code.matches(rest);
+      code.check(rest);
       ilvea::verify_password(rest, *stored);
     }
   }

@@ -94,6 +94,12 @@ TEST(PasswordHashTest, MalformedStoredTextsMatchNothingAndSaySo) {
       // Argon2id whose parameters would take all the memory, or many minutes.
       "$argon2id$v=19$m=4194304,t=2,p=1" + argon_tail,
       "$argon2id$v=19$m=65536,t=1000,p=1" + argon_tail,
+      // A hand-edited hash just past the ceilings: 1 GiB and 32 passes, more
+      // than 256 MiB, more than 10 passes, more than 3 million iterations.
+      "$argon2id$v=19$m=1048576,t=32,p=1" + argon_tail,
+      "$argon2id$v=19$m=262145,t=2,p=1" + argon_tail,
+      "$argon2id$v=19$m=65536,t=11,p=1" + argon_tail,
+      "$pbkdf2-sha256$i=3000001$c2FsdA" + digest,
       "$argon2id$v=19$m=65536,t=2,p=4" + argon_tail,
       "$argon2id$v=19$m=65536,t=2" + argon_tail,
       "$argon2i$v=19$m=65536,t=2,p=1" + argon_tail,
@@ -101,6 +107,11 @@ TEST(PasswordHashTest, MalformedStoredTextsMatchNothingAndSaySo) {
   for (const std::string& bad : cases) {
     EXPECT_FALSE(verify_password("52907418", bad)) << bad;
     EXPECT_FALSE(stored_hash_problem(bad).empty()) << bad;
+  }
+  // The ceilings themselves are still understood.
+  EXPECT_EQ(stored_hash_problem("$pbkdf2-sha256$i=3000000$c2FsdA" + digest), "");
+  if (argon2id_available()) {
+    EXPECT_EQ(stored_hash_problem("$argon2id$v=19$m=262144,t=10,p=1" + argon_tail), "");
   }
 }
 

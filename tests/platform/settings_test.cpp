@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 
 #include "platform/access_code.h"
 #include "platform/password_hash.h"
@@ -11,6 +12,10 @@
 
 namespace ilvea {
 namespace {
+
+bool unlocks(AccessCode& code, std::string_view candidate) {
+  return code.check(candidate).kind == AccessVerdict::Kind::kRight;
+}
 
 TEST(SettingsTest, ParsesSectionsCommentsAndOddLines) {
   const Settings settings = Settings::parse(
@@ -57,11 +62,11 @@ TEST(SettingsTest, MissingFileIsEmptyAndSaveWritesIt) {
 
 TEST(AccessCodeTest, DefaultCodeMatchesOnlyItself) {
   AccessCode code;
-  EXPECT_TRUE(code.matches("52907418"));
+  EXPECT_TRUE(unlocks(code, "52907418"));
   for (const char* other : {"52907419", "5290741", "52907418 ", "52907418?", "", " 52907418"}) {
-    EXPECT_FALSE(code.matches(other)) << other;
+    EXPECT_FALSE(unlocks(code, other)) << other;
   }
-  EXPECT_TRUE(code.matches("52907418")) << "again";
+  EXPECT_TRUE(unlocks(code, "52907418")) << "again";
 }
 
 TEST(AccessCodeTest, NewCodesFollowThePublishedRules) {
@@ -96,8 +101,8 @@ TEST(AccessCodeTest, StoredHashIsSaltedAndReadBack) {
   std::string problem;
   AccessCode code = AccessCode::from_settings(settings, &problem);
   EXPECT_EQ(problem, "");
-  EXPECT_TRUE(code.matches("nuovo123"));
-  EXPECT_FALSE(code.matches("52907418"));
+  EXPECT_TRUE(unlocks(code, "nuovo123"));
+  EXPECT_FALSE(unlocks(code, "52907418"));
   EXPECT_FALSE(AccessCode::store(folder, "no good 1").ok());
 }
 
@@ -134,7 +139,7 @@ TEST(AccessCodeTest, DamagedSettingsUnlockNothingAndSayWhy) {
     AccessCode code = AccessCode::from_settings(Settings::parse(c.file), &problem);
     for (const char* candidate : {"52907418", "mio12345"}) {
       const bool opens = c.opens != nullptr && std::string(c.opens) == candidate;
-      EXPECT_EQ(code.matches(candidate), opens) << candidate;
+      EXPECT_EQ(unlocks(code, candidate), opens) << candidate;
     }
     if (*c.told == '\0') {
       EXPECT_EQ(problem, "");
@@ -144,29 +149,78 @@ TEST(AccessCodeTest, DamagedSettingsUnlockNothingAndSayWhy) {
   }
 }
 
-TEST(AccessCodeTest, WrongCandidatesBringGrowingPauses) {
-  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-  AccessCode code;
+// The pauses after wrong candidates, in one run and with a restart before
+// every candidate: a restart gains a guesser nothing.
+TEST(AccessCodeTest, WrongCandidatesBringGrowingPausesAcrossRestarts) {
+  using Kind = AccessVerdict::Kind;
+  for (const bool restarts : {false, true}) {
+    SCOPED_TRACE(restarts ? "a restart before every candidate" : "one run");
+    const testing::TempFolder temp;
+    auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(500'000);
+    std::optional<AccessCode> code;
+    const auto check = [&](std::string_view candidate) {
+      if (!code || restarts) {
+        std::string problem;
+        code.emplace(AccessCode::open(temp.path(), &problem));
+        EXPECT_EQ(problem, "");
+        code->set_clock([&] { return now; });
+      }
+      return code->check(candidate);
+    };
+    const auto expect = [&](std::string_view candidate, Kind kind, long long wait) {
+      const AccessVerdict verdict = check(candidate);
+      EXPECT_EQ(verdict.kind, kind) << candidate;
+      EXPECT_EQ(verdict.wait_seconds, wait) << candidate;
+    };
+    for (int i = 0; i < AccessCode::kFreeTries; ++i) {
+      expect("sbagliato" + std::to_string(i), Kind::kWrong, 0);
+    }
+    expect("52907418", Kind::kPaused, 1);  // the sixth: not checked during the first pause
+    now += std::chrono::milliseconds(999);
+    expect("52907418", Kind::kPaused, 1);
+    now += std::chrono::milliseconds(1);
+    expect("52907418", Kind::kRight, 0);
+    // The right code starts the count again.
+    for (int i = 0; i < AccessCode::kFreeTries; ++i) {
+      expect("errato00" + std::to_string(i), Kind::kWrong, 0);
+    }
+    now += std::chrono::seconds(1);
+    expect("errato005", Kind::kWrong, 0);  // six wrong in a row: the pause is now 2 s
+    now += std::chrono::seconds(1);
+    expect("52907418", Kind::kPaused, 1);
+    now += std::chrono::seconds(1);
+    expect("52907418", Kind::kRight, 0);
+    // A clock set back an hour starts the pause from now, not an hour later.
+    for (int i = 0; i < AccessCode::kFreeTries; ++i) {
+      expect("ancora00" + std::to_string(i), Kind::kWrong, 0);
+    }
+    now -= std::chrono::hours(1);
+    expect("52907418", Kind::kPaused, 1);
+    now += std::chrono::seconds(1);
+    expect("52907418", Kind::kRight, 0);
+    // Words that break the rules are never checked, and never count.
+    for (int i = 0; i < 100; ++i) expect("una parola" + std::to_string(i), Kind::kWrong, 0);
+    expect("52907418", Kind::kRight, 0);
+  }
+}
+
+// The same wrong candidate again in one run is not counted again; after a
+// restart it is, since nothing of it is kept.
+TEST(AccessCodeTest, RepeatedWrongCandidateCountsOnceARun) {
+  const testing::TempFolder temp;
+  const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(500'000);
+  std::string problem;
+  AccessCode code = AccessCode::open(temp.path(), &problem);
   code.set_clock([&] { return now; });
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(code.check("sbagliato1").kind, AccessVerdict::Kind::kWrong);
+  EXPECT_TRUE(unlocks(code, "52907418"));
   for (int i = 0; i < AccessCode::kFreeTries; ++i) {
-    EXPECT_FALSE(code.matches("sbagliato" + std::to_string(i)));
+    AccessCode restarted = AccessCode::open(temp.path(), &problem);
+    restarted.set_clock([&] { return now; });
+    EXPECT_EQ(restarted.check("sbagliato1").kind, AccessVerdict::Kind::kWrong);
   }
-  EXPECT_FALSE(code.matches("52907418")) << "checked during the first pause";
-  now += std::chrono::seconds(1);
-  EXPECT_TRUE(code.matches("52907418")) << "after the first pause";
-  // The right code starts the count again.
-  for (int i = 0; i < AccessCode::kFreeTries + 1; ++i) {
-    EXPECT_FALSE(code.matches("errato00" + std::to_string(i)));
-    if (i == AccessCode::kFreeTries - 1) now += std::chrono::seconds(1);
-  }
-  // Six wrong in a row: the pause is now 2 s.
-  now += std::chrono::seconds(1);
-  EXPECT_FALSE(code.matches("52907418"));
-  now += std::chrono::seconds(1);
-  EXPECT_TRUE(code.matches("52907418"));
-  // Words that break the rules are never checked, and never count.
-  for (int i = 0; i < 100; ++i) EXPECT_FALSE(code.matches("una parola" + std::to_string(i)));
-  EXPECT_TRUE(code.matches("52907418"));
+  EXPECT_EQ(code.check("52907418").kind, AccessVerdict::Kind::kPaused);
 }
 
 TEST(AccessCodeTest, SettingsSavedOwnerOnly) {

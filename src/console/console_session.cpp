@@ -1,5 +1,7 @@
 #include "console/console_session.h"
 
+#include "core/access_code_rules.h"
+
 namespace ilvea {
 namespace {
 
@@ -39,8 +41,12 @@ void ConsoleSession::run(LineSource& input) {
     if (result == LineSource::Result::kInterrupted) engine_.quit();
     if (result == LineSource::Result::kLine) {
       ui_.output().line_entered();
-      // The access code is never kept for recall.
-      if (handle(line)) input.remember(line);
+      // The access code is never kept for recall, nor left in memory.
+      if (handle(line)) {
+        input.remember(line);
+      } else {
+        wipe_text(&line);
+      }
     }
     tick_when_due();
   }

@@ -1,14 +1,18 @@
 #include "console/line_editor.h"
 
+#include <fcntl.h>
 #include <histedit.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "console/posix_wait.h"
 #include "console/terminal_text.h"
+#include "platform/app_folder.h"
 
 namespace ilvea {
 namespace {
@@ -73,7 +77,7 @@ LineEditor::LineEditor(std::filesystem::path history_file, std::function<void(st
   HistEvent event;
   history(history_, &event, H_SETSIZE, kHistorySize);
   history(history_, &event, H_SETUNIQUE, 1);
-  history(history_, &event, H_LOAD, history_file_.c_str());  // none at first
+  load_history();
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_GETCFN, read_character);
   el_set(editor_, EL_EDITOR, "emacs");
@@ -176,10 +180,45 @@ void LineEditor::remember(const std::string& line) {
   if (line.empty()) return;
   HistEvent event;
   history(history_, &event, H_ENTER, to_terminal(line).c_str());  // as the editor reads it
-  if (history(history_, &event, H_SAVE, history_file_.c_str()) < 0 && !save_failed_) {
+  if (!save_history() && !save_failed_) {
     save_failed_ = true;
     notice_("la cronologia delle righe non viene salvata in " + history_file_.string());
   }
+}
+
+// The history file is read only when it is a regular file of its own: never
+// through a symbolic link, never a pipe that could block. libedit reads it by
+// name, so it is given the name of the descriptor opened here.
+void LineEditor::load_history() {
+  const int fd = ::open(history_file_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;  // none at first
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    HistEvent event;
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    history(history_, &event, H_LOAD, opened.c_str());
+  }
+  ::close(fd);
+}
+
+// The history is written whole to a new file and renamed over the old one, as
+// the settings are: a link in its place is replaced, never written through,
+// and a failure leaves the old history as it was. libedit writes it to a file
+// of the system's own first (it sets the permissions of what it writes to).
+bool LineEditor::save_history() {
+  FILE* scratch = std::tmpfile();
+  if (scratch == nullptr) return false;
+  HistEvent event;
+  std::string contents;
+  bool saved = history(history_, &event, H_SAVE_FP, scratch) >= 0 && std::fflush(scratch) == 0;
+  std::rewind(scratch);
+  char chunk[4096];
+  for (std::size_t n; saved && (n = std::fread(chunk, 1, sizeof chunk, scratch)) > 0;) {
+    contents.append(chunk, n);
+  }
+  saved = saved && !std::ferror(scratch);
+  std::fclose(scratch);
+  return saved && replace_file(history_file_, contents).ok();
 }
 
 }  // namespace ilvea

@@ -36,6 +36,8 @@ class LineEditor final : public LineSource {
   // The editor's own character reader and Ctrl-D key (see line_editor.cpp).
   static int read_character(editline* editor, wchar_t* character);
   static unsigned char end_or_delete(editline* editor, int key);
+  void load_history();
+  bool save_history();
 
   editline* editor_ = nullptr;
   history* history_ = nullptr;

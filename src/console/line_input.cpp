@@ -1,8 +1,35 @@
 #include "console/line_input.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "core/access_code_rules.h"
 
 namespace ilvea {
+
+// The bytes pass through here on their way to the lines, the access code
+// among them: bytes that have been taken are overwritten, and so is a buffer
+// that is given up for a larger one.
+LineSplitter::~LineSplitter() { wipe_text(&pending_); }
+
+void LineSplitter::feed(std::string_view bytes) {
+  if (pending_.size() + bytes.size() > pending_.capacity()) {
+    std::string larger;
+    larger.reserve(2 * (pending_.size() + bytes.size()));
+    larger.append(pending_);
+    wipe_text(&pending_);
+    pending_.swap(larger);
+  }
+  pending_.append(bytes);
+}
+
+void LineSplitter::forget_taken() {
+  const std::size_t left = pending_.size() - start_;
+  std::memmove(pending_.data(), pending_.data() + start_, left);
+  wipe_bytes(pending_.data() + left, pending_.size() - left);
+  pending_.resize(left);
+  start_ = 0;
+}
 
 bool LineSplitter::take(std::string* line) {
   if (skip_lf_ && start_ < pending_.size()) {
@@ -11,9 +38,8 @@ bool LineSplitter::take(std::string* line) {
   }
   const std::size_t end = pending_.find_first_of("\r\n", std::max(start_, scanned_));
   if (end == std::string::npos) {
-    pending_.erase(0, start_);
+    forget_taken();
     scanned_ = pending_.size();
-    start_ = 0;
     return false;
   }
   line->assign(pending_, start_, end - start_);
@@ -27,8 +53,8 @@ bool LineSplitter::take_rest(std::string* line) {
   skip_lf_ = false;
   if (start_ >= pending_.size()) return false;
   line->assign(pending_, start_);
-  pending_.clear();
-  start_ = 0;
+  start_ = pending_.size();
+  forget_taken();
   scanned_ = 0;
   return true;
 }

@@ -28,15 +28,23 @@ class LineSource {
 /// file: no chat line holds a CR, so none is learned that would read back as
 /// two). It holds at most one unfinished line and the bytes fed after it, and
 /// looks at each byte once: a line of any length is cut in time linear in it.
+/// It overwrites what it no longer holds, so that no copy of a line (the
+/// access code) stays behind in its memory.
 class LineSplitter {
  public:
-  void feed(std::string_view bytes) { pending_.append(bytes); }
+  LineSplitter() = default;
+  ~LineSplitter();
+  LineSplitter(const LineSplitter&) = delete;
+  LineSplitter& operator=(const LineSplitter&) = delete;
+  void feed(std::string_view bytes);
   /// Takes the next whole line; false when none is complete yet.
   bool take(std::string* line);
   /// Takes what is left after the last line end, at the end of the input.
   bool take_rest(std::string* line);
 
  private:
+  void forget_taken();  // overwrites and drops the bytes before start_
+
   std::string pending_;
   std::size_t start_ = 0;    // where the next line begins in pending_
   std::size_t scanned_ = 0;  // pending_ holds no line end from start_ to here

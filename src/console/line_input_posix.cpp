@@ -9,6 +9,7 @@
 
 #include "console/line_input.h"
 #include "console/posix_wait.h"
+#include "core/access_code_rules.h"
 
 namespace ilvea {
 namespace {
@@ -48,6 +49,7 @@ class PipeInput final : public LineSource {
       const ssize_t size = read(STDIN_FILENO, chunk, sizeof chunk);
       if (size > 0) {
         splitter_.feed(std::string_view(chunk, static_cast<std::size_t>(size)));
+        wipe_bytes(chunk, static_cast<std::size_t>(size));  // it may have held the access code
       } else if (size == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended_ = true;
       }

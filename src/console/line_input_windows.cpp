@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/line_input.h"
+#include "core/access_code_rules.h"
 
 namespace ilvea {
 namespace {
@@ -40,7 +41,8 @@ class ThreadInput final : public LineSource {
     });
     if (g_interrupted.load()) return Result::kInterrupted;
     if (!shared.lines.empty()) {
-      *line = std::move(shared.lines.front());
+      line->swap(shared.lines.front());
+      wipe_text(&shared.lines.front());
       shared.lines.pop_front();
       shared.changed.notify_all();
       return Result::kLine;
@@ -82,18 +84,21 @@ class ThreadInput final : public LineSource {
       const int size = _read(0, chunk, sizeof chunk);
       if (size <= 0) break;
       splitter.feed(std::string_view(chunk, static_cast<std::size_t>(size)));
-      while (splitter.take(&line)) push(*shared, std::move(line));
+      wipe_bytes(chunk, static_cast<std::size_t>(size));  // it may have held the access code
+      while (splitter.take(&line)) push(*shared, &line);
     }
-    if (splitter.take_rest(&line)) push(*shared, std::move(line));
+    if (splitter.take_rest(&line)) push(*shared, &line);
     std::lock_guard lock(shared->mutex);
     shared->end = true;
     shared->changed.notify_all();
   }
 
-  static void push(Shared& shared, std::string line) {
+  // Lines are swapped from one string to the next, never moved: a moved short
+  // text leaves its bytes behind, and a line may be the access code.
+  static void push(Shared& shared, std::string* line) {
     std::unique_lock lock(shared.mutex);
     shared.changed.wait(lock, [&] { return shared.lines.size() < kQueued; });
-    shared.lines.push_back(std::move(line));
+    shared.lines.emplace_back().swap(*line);
     shared.wanted = false;
     shared.changed.notify_all();
   }

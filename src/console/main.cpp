@@ -1,4 +1,5 @@
 // ilvea-console: Ilvea in a terminal.
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <io.h>
 #include <windows.h>
 #define ILVEA_ISATTY(fd) _isatty(fd)
+#define ILVEA_READ(fd, buffer, size) _read(fd, buffer, size)
 #else
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 
 #include "console/line_editor.h"
 #define ILVEA_ISATTY(fd) isatty(fd)
+#define ILVEA_READ(fd, buffer, size) read(fd, buffer, size)
 #endif
 
 namespace {
@@ -51,39 +54,78 @@ void prepare_streams() {
 #endif
 }
 
-// Reads one line of standard input without its line end; false at its end or
-// on an interrupt.
-bool read_line(std::string* line) {
-  if (!std::getline(std::cin, *line)) return false;
+// Reads one line of standard input without its line end, a byte at a time
+// straight from the descriptor, so that no buffer of the C library keeps a
+// copy of the code; a line longer than any code is cut (and then refused by
+// the rules). False at its end with nothing read, or on an interrupt.
+bool read_secret(std::string* line) {
+  constexpr std::size_t kLongest = 255;
+  line->clear();
+  line->reserve(kLongest);  // never grown, so never copied
+  for (;;) {
+    char c = 0;
+    const auto n = ILVEA_READ(0, &c, 1);
+    if (n < 0 && errno == EINTR && !ilvea::interrupted()) continue;
+    if (n <= 0 || ilvea::interrupted()) {
+      if (n < 0 || ilvea::interrupted()) ilvea::wipe_text(line);
+      return !line->empty();
+    }
+    if (c == '\n') break;
+    if (line->size() < kLongest) *line += c;
+  }
   if (!line->empty() && line->back() == '\r') line->pop_back();
   return true;
 }
 
-// Reads a line from the terminal after a prompt, without showing it.
-bool read_hidden(const char* prompt, std::string* line) {
-  ilvea::write_utf8(stderr, prompt);
-  std::fflush(stderr);
+// The terminal shows nothing typed while this lives: echo goes off before the
+// first prompt is written and comes back after the last line is read, and
+// nothing typed ahead is thrown away, so a code typed or pasted early is
+// neither shown nor lost.
+class HiddenTyping {
+ public:
+  HiddenTyping() {
 #if defined(_WIN32)
-  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  GetConsoleMode(input, &mode);
-  SetConsoleMode(input, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
-  const bool read = read_line(line);
-  SetConsoleMode(input, mode);
-  ilvea::write_utf8(stderr, "\r\n");
+    GetConsoleMode(input_, &shown_);
+    SetConsoleMode(input_, shown_ & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
 #else
-  termios shown{};
-  tcgetattr(STDIN_FILENO, &shown);
-  termios hidden = shown;
-  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  hidden.c_lflag |= ECHONL;  // the line end still shows
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-  const bool read = read_line(line);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
-  if (!read) ilvea::write_utf8(stderr, "\n");
+    tcgetattr(STDIN_FILENO, &shown_);
+    termios hidden = shown_;
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    hidden.c_lflag |= ECHONL;  // the line end still shows
+    tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
 #endif
-  return read;
-}
+  }
+  ~HiddenTyping() {
+#if defined(_WIN32)
+    SetConsoleMode(input_, shown_);
+#else
+    tcsetattr(STDIN_FILENO, TCSANOW, &shown_);
+#endif
+  }
+  HiddenTyping(const HiddenTyping&) = delete;
+  HiddenTyping& operator=(const HiddenTyping&) = delete;
+
+  // Reads a line after a prompt.
+  bool ask(const char* prompt, std::string* line) {
+    ilvea::write_utf8(stderr, prompt);
+    std::fflush(stderr);
+    const bool read = read_secret(line);
+#if defined(_WIN32)
+    ilvea::write_utf8(stderr, "\r\n");  // the console shows no line end either
+#else
+    if (!read) ilvea::write_utf8(stderr, "\n");
+#endif
+    return read;
+  }
+
+ private:
+#if defined(_WIN32)
+  HANDLE input_ = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD shown_ = 0;
+#else
+  termios shown_{};
+#endif
+};
 
 // In a terminal the new code is asked twice and never shown; from a pipe or a
 // file it is the first line.
@@ -93,8 +135,11 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
   if (ILVEA_ISATTY(0)) {
     // Ctrl-C ends the read (watch_interrupts lets it), and the terminal echoes again.
     std::string again;
-    read = read_hidden("nuovo codice di accesso: ", &code) &&
-           read_hidden("ripeti il codice: ", &again);
+    {
+      HiddenTyping hidden;
+      read = hidden.ask("nuovo codice di accesso: ", &code) &&
+             hidden.ask("ripeti il codice: ", &again);
+    }
     const bool same = code == again;
     ilvea::wipe_text(&again);
     if (read && !same) {
@@ -108,7 +153,7 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
       code = std::move(utf8);
     }
   } else {
-    read = read_line(&code);
+    read = read_secret(&code);
   }
   if (!read) {
     ui.notice("nessun codice letto: codice di accesso non cambiato");

@@ -57,9 +57,13 @@ bool is_access_code_candidate(std::string_view line) {
 }
 
 void wipe_text(std::string* text) {
-  volatile char* bytes = text->data();
-  for (std::size_t i = 0; i < text->size(); ++i) bytes[i] = 0;
+  wipe_bytes(text->data(), text->size());
   text->clear();
+}
+
+void wipe_bytes(char* bytes, std::size_t size) {
+  volatile char* at = bytes;
+  for (std::size_t i = 0; i < size; ++i) at[i] = 0;
 }
 
 }  // namespace ilvea

@@ -29,5 +29,7 @@ bool is_access_code_candidate(std::string_view line);
 /// Overwrites a text that held a secret, in a way the compiler keeps, and
 /// empties it.
 void wipe_text(std::string* text);
+/// Overwrites bytes that may have held a secret, in a way the compiler keeps.
+void wipe_bytes(char* bytes, std::size_t size);
 
 }  // namespace ilvea

@@ -165,6 +165,14 @@ Status open_application(const Places& places, std::optional<TimeOfDay> fixed_clo
   // of the code says why).
   std::string code_problem;
   AccessCode access_code = AccessCode::open(location.folder, &code_problem);
+  if (fixed_clock) {
+    // A stopped clock stops the pauses between access codes too: that time
+    // of the first day of 1970.
+    const auto stopped =
+        std::chrono::system_clock::time_point{} + std::chrono::hours(fixed_clock->hour) +
+        std::chrono::minutes(fixed_clock->minute) + std::chrono::seconds(fixed_clock->second);
+    access_code.set_clock([stopped] { return stopped; });
+  }
   if (!loaded.ok() && code_problem.find(loaded.message()) == std::string::npos) {
     application->notices.push_back(loaded.message());
   }

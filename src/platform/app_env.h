@@ -81,7 +81,8 @@ struct Application {
 };
 
 /// Opens the application: finds the folder, reads ilvea.ini once, picks the
-/// voice and the link. `fixed_clock` stops the clock at that time.
+/// voice and the link. `fixed_clock` stops the clock at that time (and with it
+/// the pauses between access codes).
 Status open_application(const Places& places, std::optional<TimeOfDay> fixed_clock,
                         Application* application);
 

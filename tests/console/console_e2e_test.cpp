@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <thread>
+
 #include "console_run.h"
 
 namespace ilvea::testing {
@@ -189,6 +191,48 @@ TEST_F(ConsoleSessionTest, NewAccessCodeReplacesTheDefault) {
     EXPECT_NE(bad.err.find(c.told), std::string::npos) << bad.err;
     EXPECT_EQ(folder.read("ilvea.ini"), settings) << c.code;
   }
+}
+
+// Two --set-access-code at once, many times: each tells the truth, and the
+// settings hold one of the two codes, whole.
+TEST_F(ConsoleSessionTest, NewAccessCodesSetSideBySideReportWhatWasStored) {
+  folder.write("replicante.txt", "");
+  const std::vector<std::string> set = {"--dir", folder.path().string(), "--set-access-code"};
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    ConsoleRun first, second;
+    std::thread one([&] { first = run_console(set, "primo-codice1\n"); });
+    std::thread two([&] { second = run_console(set, "secondo-codice2\n"); });
+    one.join();
+    two.join();
+    const ConsoleRun chat = run("primo-codice1\nsecondo-codice2\n");
+    // The two codes are masked as 13 and 15 "*".
+    const bool first_opens = chat.out.find(">*************\n>PASSWORD") != std::string::npos;
+    const bool second_opens = chat.out.find(">***************\n>PASSWORD") != std::string::npos;
+    EXPECT_NE(first_opens, second_opens) << chat.out;
+    for (const ConsoleRun* reported : {&first, &second}) {
+      EXPECT_EQ(reported->status, 0) << reported->err;
+      EXPECT_NE(reported->out.find("codice di accesso cambiato"), std::string::npos);
+    }
+  }
+}
+
+// Runs side by side share one count of wrong codes. The clock stands still,
+// so the first pause never ends: two runs of three wrong codes each make six,
+// and the sixth waits, in whichever run it comes; the next run waits too.
+TEST_F(ConsoleSessionTest, RunsSideBySideShareOneCountOfWrongCodes) {
+  folder.write("replicante.txt", "");
+  ConsoleRun first, second;
+  std::thread one([&] { first = run("sbagliato1\nsbagliato2\nsbagliato3\n"); });
+  std::thread two([&] { second = run("errato001\nerrato002\nerrato003\n"); });
+  one.join();
+  two.join();
+  const std::string wait = "troppi tentativi: riprova fra 1 secondo";
+  const auto told = [&](const ConsoleRun& r) { return r.err.find(wait) != std::string::npos; };
+  EXPECT_NE(told(first), told(second)) << first.err << second.err;
+  const ConsoleRun after = run("52907418\n");
+  EXPECT_EQ(after.out.find("PASSWORD"), std::string::npos) << after.out;
+  EXPECT_NE(after.err.find(wait), std::string::npos) << after.err;
 }
 
 TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {

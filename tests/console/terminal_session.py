@@ -143,8 +143,14 @@ def chat():
 
 def history():
     """The up arrow recalls earlier lines, of this run and of the last one, from
-    the application folder's .ilvea_history, which never holds the access code."""
+    the application folder's .ilvea_history, which never holds the access code.
+    A link in its place is replaced, never followed."""
     folder = folder_with()
+    outside = os.path.join(folder, "outside")
+    with open(outside, "wb") as f:
+        f.write(b"mine\n")
+    os.chmod(outside, 0o644)
+    os.symlink(outside, os.path.join(folder, ".ilvea_history"))
     t = greeted(folder)
     t.say("ciao sono Marco\r", "piacere di conoscerti Marco")
     t.say("52907418\r", "PASSWORD RICONOSCIUTA")
@@ -152,6 +158,9 @@ def history():
     expect(t.wait() == 0, "the exit status is not 0", t)
     saved = open(os.path.join(folder, ".ilvea_history"), "rb").read()
     expect(b"Marco" in saved and b"52907418" not in saved, "the history file holds %r" % saved)
+    expect(not os.path.islink(os.path.join(folder, ".ilvea_history")), "the link is still there")
+    expect(open(outside, "rb").read() == b"mine\n" and os.stat(outside).st_mode & 0o777 == 0o644,
+           "the file the link named was changed")
     expect(os.stat(os.path.join(folder, ".ilvea_history")).st_mode & 0o077 == 0,
            "others may read the history file")
 
@@ -173,12 +182,12 @@ def history():
 
 
 def code_prompt():
-    """--set-access-code asks twice and shows nothing of the code."""
+    """--set-access-code asks twice and shows nothing of the code, also when both
+    are typed (or pasted) at once, before the second question."""
     folder = folder_with()
     t = Terminal(folder, "--set-access-code", clock=None)
     t.read_until("nuovo codice di accesso: ")
-    t.say("segreto-2026\r", "ripeti il codice: ")
-    t.type("segreto-2026\r")
+    t.type("segreto-2026\rsegreto-2026\r")
     expect(t.wait() == 0, "the exit status is not 0", t)
     expect(b"segreto" not in t.screen, "the code shows on the screen", t)
     expect(b"codice di accesso cambiato" in t.screen, "no confirmation", t)

@@ -92,8 +92,11 @@ case "$case_name" in
       fail "exit status $?"
     wait_for "parlo con te"
     expect_count "il mare è blu" out 1
-    (($(count "Read-only file system" err) + $(count "Permission denied" err) == 3)) ||
-      fail "not three failures told"
+    # The three appends, and the count of wrong access codes, which cannot be
+    # kept: then no code unlocks.
+    (($(count "Read-only file system" err) + $(count "Permission denied" err) == 4)) ||
+      fail "not four failures told"
+    expect_count "nessun codice sblocca il menu mIRCBot" err 1
     expect_file "$dir/replicante.txt" "$knowledge"
     [[ ! -e "$dir/IlveaLOG.txt" && ! -e "$dir/voc.ilvea.txt" ]] || fail "a file was created"
     ;;

@@ -128,7 +128,8 @@ TEST(AccessCodeDamageTest, SettingsGoneOrALinkLockAndSayWhy) {
          write_file(ini.parent_path() / "other.ini", "[voice]\ndevice = null\n");
          fs::create_symlink(ini.parent_path() / "other.ini", ini);
        }},
-      {"a folder", [](const fs::path& ini) {
+      {"a folder",
+       [](const fs::path& ini) {
          fs::remove(ini);
          fs::create_directory(ini);
        }},

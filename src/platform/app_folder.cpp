@@ -22,6 +22,13 @@ std::string AppFolder::describe(AppFile file) const {
 
 std::string path_text(const std::filesystem::path& path) { return utf8_to_cp1252(path_utf8(path)); }
 
+std::string quoted_path_text(const std::filesystem::path& path) {
+  std::string text = "\"";
+  text += path_text(path);
+  text += '"';
+  return text;
+}
+
 std::string path_utf8(const std::filesystem::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());

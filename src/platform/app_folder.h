@@ -99,6 +99,8 @@ std::filesystem::path program_folder();
 
 /// Returns a path as Windows-1252 text for messages.
 std::string path_text(const std::filesystem::path& path);
+/// The same between double quotes.
+std::string quoted_path_text(const std::filesystem::path& path);
 /// Returns a path as UTF-8 text.
 std::string path_utf8(const std::filesystem::path& path);
 /// The path that the UTF-8 text names, on every platform.

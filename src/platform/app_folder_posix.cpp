@@ -351,7 +351,7 @@ LockedFile::~LockedFile() {
 
 Status LockedFile::open(const std::filesystem::path& file) {
   path_ = file;
-  const std::string name = "\"" + path_text(file) + "\"";
+  const std::string name = quoted_path_text(file);
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     if (errno == ELOOP) return Status::IoError(name + " \xE8 un collegamento simbolico");
@@ -376,12 +376,12 @@ Status LockedFile::read(std::string* text, std::size_t most) const {
   while (got < text->size()) {
     const ssize_t n = ::pread(fd_, text->data() + got, text->size() - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return posix_error("impossibile leggere \"" + path_text(path_) + "\"", errno);
+    if (n < 0) return posix_error("impossibile leggere " + quoted_path_text(path_), errno);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   text->resize(got);
-  if (got > most) return Status::IoError("\"" + path_text(path_) + "\" \xE8 troppo grande");
+  if (got > most) return Status::IoError(quoted_path_text(path_) + " \xE8 troppo grande");
   return Status::Ok();
 }
 
@@ -399,7 +399,7 @@ Status LockedFile::write(std::string_view text) const {
   }
   if (error == 0 && ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0) error = errno;
   if (error == 0 && ::fsync(fd_) != 0) error = errno;
-  if (error != 0) return posix_error("impossibile scrivere \"" + path_text(path_) + "\"", error);
+  if (error != 0) return posix_error("impossibile scrivere " + quoted_path_text(path_), error);
   return Status::Ok();
 }
 

@@ -238,8 +238,12 @@ Status replace_file(const std::filesystem::path& file, std::string_view text) {
     // count), made here by this call.
     HANDLE made_here = INVALID_HANDLE_VALUE;
     do {
+      std::wstring suffix = L".new-";
+      suffix += std::to_wstring(GetCurrentProcessId());
+      suffix += L'-';
+      suffix += std::to_wstring(made++);
       temporary = file;
-      temporary += ".new-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(made++);
+      temporary += suffix;
       made_here = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     } while (made_here == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS);
@@ -303,7 +307,7 @@ LockedFile::~LockedFile() {
 
 Status LockedFile::open(const std::filesystem::path& file) {
   path_ = file;
-  const std::string name = "\"" + path_text(file) + "\"";
+  const std::string name = quoted_path_text(file);
   // A reparse point (a symbolic link, a junction) is opened as itself, and
   // refused below.
   handle_ = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -328,7 +332,7 @@ Status LockedFile::open(const std::filesystem::path& file) {
 }
 
 Status LockedFile::read(std::string* text, std::size_t most) const {
-  const std::string name = "\"" + path_text(path_) + "\"";
+  const std::string name = quoted_path_text(path_);
   text->assign(most + 1, '\0');
   LARGE_INTEGER zero{};
   DWORD got = 0;
@@ -352,7 +356,7 @@ Status LockedFile::write(std::string_view text) const {
   } else if (written != text.size()) {
     error = ERROR_DISK_FULL;
   }
-  if (error != 0) return windows_error("impossibile scrivere \"" + path_text(path_) + "\"", error);
+  if (error != 0) return windows_error("impossibile scrivere " + quoted_path_text(path_), error);
   return Status::Ok();
 }
 

@@ -22,7 +22,8 @@ constexpr long long kMostCounted = 1'000'000;
 constexpr std::size_t kLargestGuard = 4096;
 constexpr char kLocks[] = "nessun codice sblocca il menu mIRCBot: ";
 constexpr char kGuardHeader[] =
-    "; Ilvea: se un codice di accesso \xE8 stato salvato, e i tentativi sbagliati\n[access]\n";
+    "; Ilvea: codice di accesso salvato (stored), tentativi sbagliati (wrong) e l'ora\n"
+    "; dell'ultimo (last_wrong, in ms dal 1970)\n[access]\n";
 
 // What is wrong with settings that should hold the code, or nothing.
 std::string settings_problem(const Settings& settings) {

@@ -166,7 +166,10 @@ TEST_F(AppFolderFaultsTest, NewFilesAreTheOwnersOnly) {
               fs::perms::owner_read | fs::perms::owner_write)
         << name;
   }
-  EXPECT_FALSE(fs::exists(folder_ / "ilvea.ini.new"));
+  for (const auto& entry : fs::directory_iterator(folder_)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("ilvea.ini.new"))
+        << "a temporary file is left: " << entry.path();
+  }
 }
 
 // Another process's appends all fail (its file size limit is below the file's

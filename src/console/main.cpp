@@ -1,7 +1,6 @@
 // ilvea-console: Ilvea in a terminal.
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <string>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "case_name.h"
 #include "core/knowledge.h"
 #include "fake_env.h"
@@ -260,7 +262,8 @@ TEST(AnalysisTest, OnlyALineTypedAloneIsMaskedAndChecked) {
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.line + "\"");
     const bool masked = !c.candidate.empty();
-    const std::string echo = masked ? std::string(c.line.size(), '*') : c.line;
+    std::string echo = masked ? std::string(c.line.size(), '*') : c.line;
+    std::replace(echo.begin(), echo.end(), '\t', ' ');  // a control is a blank
     Chat chat;
     chat.engine.submit(c.line);
     EXPECT_EQ(chat.ui.transcript.rfind(echo + "\r\n>", 0), 0u) << chat.ui.transcript;

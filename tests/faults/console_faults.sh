@@ -241,7 +241,8 @@ case "$case_name" in
     expect_count "No locks available" err 3
     expect_count "parlo con te" out 1
     expect_file "$dir/replicante.txt" "$knowledge"
-    [[ "$(ls -A "$dir")" == replicante.txt ]] || fail "files left: $(ls -A "$dir")"
+    # The access code's count is kept without the lock: restarts still share it.
+    [[ "$(ls -A "$dir")" == $'.ilvea_accesso\nreplicante.txt' ]] || fail "files left: $(ls -A "$dir")"
     ;;
   torn_tails)
     # Records torn by a crash, or last lines written by hand: the start tells

@@ -29,6 +29,8 @@ class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
   void transcript_appended(std::string_view text) override;
   void transcript_cleared() override;
   void yield() override;
+  /// A terminal or a pipe shows no line as it is typed.
+  bool types_each_character() override { return false; }
   bool bot_mode() override { return bot_mode_; }
   void set_bot_mode(bool on) override { bot_mode_ = on; }
   void enable_bot_menu() override {}

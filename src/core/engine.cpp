@@ -1,5 +1,6 @@
 #include "core/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -137,12 +138,25 @@ void Engine::end_run() {
 // The say operation.
 
 void Engine::append_transcript(std::string_view text) {
-  transcript_ += text;
+  transcript_->append(text);
   ui_.transcript_appended(text);
+}
+
+std::string Engine::transcript() const {
+  std::string text;
+  transcript_->read([&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 void Engine::uscita(std::string_view s) {
   if (ended_) throw Stopped{};
+  if (!ui_.types_each_character() && !(state_.answered && state_.voice)) {
+    say_in_runs(s);
+    return;
+  }
   const std::string line(s);
   bool shown = true;
   for (const char c : line) {
@@ -159,6 +173,20 @@ void Engine::uscita(std::string_view s) {
     if (ended_) throw Stopped{};
   }
   if (!state_.echoing && ui_.bot_mode()) relay(line, RelayKind::kSay);
+  append_transcript("\r\n>");
+}
+
+// uscita for a front end that needs no yield per character: each stretch
+// between the brackets goes out whole, with one yield for the line.
+void Engine::say_in_runs(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t hide = std::min(s.find('[', at), s.size());
+    if (hide > at) append_transcript(s.substr(at, hide - at));
+    at = s.find(']', hide);  // shown again from the "]" on
+  }
+  ui_.yield();
+  if (ended_) throw Stopped{};
+  if (!state_.echoing && ui_.bot_mode()) relay(s, RelayKind::kSay);
   append_transcript("\r\n>");
 }
 
@@ -188,7 +216,10 @@ Status Engine::start_up(std::string apppath) {
     state_.assimilating = false;
     state_.mayspeak = true;
     state_.echoing = false;
-    transcript_.clear();
+    if (std::unique_ptr<TranscriptStore> spool = env_.open_transcript_spool()) {
+      transcript_ = std::move(spool);
+    }
+    transcript_->clear();
     state_.apppath = std::move(apppath);
     state_.mood = 30;
     state_.question = false;
@@ -266,8 +297,10 @@ void Engine::toggle_assimilation() {
 
 void Engine::save_log() {
   run_or_queue([this] {
-    const Status status =
-        env_.append_file(AppFile::kLog, transcript_ + std::string(43, '-') + "\r\n");
+    const std::string end = std::string(43, '-') + "\r\n";
+    const Status status = env_.append_file_pieces(
+        AppFile::kLog,
+        [&](const TranscriptStore::Sink& sink) { return transcript_->read(sink) && sink(end); });
     if (!status.ok()) {
       ui_.report_error("Il log non \xE8 stato salvato: " + status.message());
       return;
@@ -279,7 +312,7 @@ void Engine::save_log() {
 void Engine::toggle_voice() { state_.voice = !state_.voice; }
 
 void Engine::new_chat() {
-  transcript_.clear();
+  transcript_->clear();
   ui_.transcript_cleared();
 }
 

@@ -17,6 +17,7 @@
 #include "core/env.h"
 #include "core/knowledge_store.h"
 #include "core/status.h"
+#include "core/transcript_store.h"
 #include "core/ui.h"
 
 namespace ilvea {
@@ -88,7 +89,7 @@ class Engine {
   /// The knowledge itself, for tests that set the carried token.
   KnowledgeStore& mutable_knowledge() { return *knowledge_; }
   /// The transcript, Windows-1252, with its CR LF line ends and ">" prompts.
-  const std::string& transcript() const { return transcript_; }
+  std::string transcript() const;
   /// True while an output is under way.
   bool busy() const { return busy_; }
   /// True once the program has been ended.
@@ -132,6 +133,7 @@ class Engine {
   void bot_command(std::string_view text);
   void relay(std::string_view text, RelayKind kind);
   void append_transcript(std::string_view text);
+  void say_in_runs(std::string_view s);
   void end_run();
   std::optional<FileStamp> knowledge_stamp();
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
@@ -148,7 +150,8 @@ class Engine {
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
   std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
-  std::string transcript_;
+  // In memory until the start-up opens the platform's spool, if it has one.
+  std::unique_ptr<TranscriptStore> transcript_ = std::make_unique<MemoryTranscript>();
   std::deque<std::function<void()>> pending_;
   bool busy_ = false;
   bool ended_ = false;

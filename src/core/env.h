@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/status.h"
+#include "core/transcript_store.h"
 
 namespace ilvea {
 
@@ -56,6 +59,22 @@ class Env {
   /// Appends one whole record and flushes it to disk, creating a missing file.
   /// On failure the file keeps exactly what it held before.
   virtual Status append_file(AppFile file, std::string_view record) = 0;
+  /// Appends one whole record that `pieces` hands to its sink piece by piece,
+  /// as append_file does; a `pieces` that returns false fails the append. By
+  /// default the pieces are gathered and appended as one.
+  using Pieces = std::function<bool(const TranscriptStore::Sink&)>;
+  virtual Status append_file_pieces(AppFile file, const Pieces& pieces) {
+    std::string record;
+    const bool whole = pieces([&record](std::string_view piece) {
+      record += piece;
+      return true;
+    });
+    if (!whole) return Status::IoError("il testo da scrivere non si pu\xF2 rileggere");
+    return append_file(file, record);
+  }
+  /// A spool file for the transcript, kept out of memory; null when the
+  /// platform keeps none, and the engine then holds the transcript itself.
+  virtual std::unique_ptr<TranscriptStore> open_transcript_spool() { return nullptr; }
   /// Reads what tells the file's present state from another, so that the
   /// engine can tell whether it still holds what was last read and appended.
   /// An Env that cannot tell fails; the engine then reads the whole file again

@@ -41,6 +41,35 @@ const std::array<char, 256>& lower_table() {
 
 char lower(char c) { return lower_table()[static_cast<unsigned char>(c)]; }
 
+// The first comma or period of text[from, to), or `to`. It looks in stretches
+// that double, so that a near one costs little and a far one a fast scan.
+std::size_t first_cut(std::string_view text, std::size_t from, std::size_t to) {
+  for (std::size_t step = 256; from < to; from += step, step *= 2) {
+    const std::size_t end = to - from > step ? from + step : to;
+    const auto* comma = static_cast<const char*>(std::memchr(text.data() + from, ',', end - from));
+    const auto* period = static_cast<const char*>(std::memchr(text.data() + from, '.', end - from));
+    if (comma != nullptr || period != nullptr) {
+      const char* found = comma == nullptr    ? period
+                          : period == nullptr ? comma
+                                              : std::min(comma, period);
+      return static_cast<std::size_t>(found - text.data());
+    }
+  }
+  return to;
+}
+
+// One past the last comma or period of text[0, to), or 0.
+std::size_t after_last_cut(std::string_view text, std::size_t to) {
+  for (std::size_t step = 256; to > 0; step *= 2) {
+    const std::size_t begin = to > step ? to - step : 0;
+    std::size_t last = npos;
+    for (std::size_t at = begin; (at = first_cut(text, at, to)) < to; ++at) last = at;
+    if (last != npos) return last + 1;
+    to = begin;
+  }
+  return 0;
+}
+
 std::size_t count_cuts(std::string_view span) {
   return static_cast<std::size_t>(std::count_if(span.begin(), span.end(), is_cut));
 }
@@ -659,10 +688,8 @@ void Knowledge::index_new_text() {
 Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const {
   if (!with_fragment) return {true, {}};
   const std::string& text = held_->text;
-  std::size_t begin = closing == npos ? 0 : closing;
-  while (begin > 0 && !is_cut(text[begin - 1])) --begin;
-  std::size_t end = begin;
-  while (!is_cut(text[end])) ++end;
+  const std::size_t begin = closing == npos ? 0 : after_last_cut(text, closing);
+  const std::size_t end = first_cut(text, begin, text.size());
   Match match{true, {}};
   if (begin == 0 && length_of(carried_) <= kLongestSpelt) {
     match.fragment.reserve(length_of(carried_) + end);

@@ -45,6 +45,9 @@ class AppFolder {
   Status read(AppFile file, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;
+  /// The same for the record that `pieces` hands over piece by piece; a
+  /// `pieces` that stops fails the append, which then leaves nothing of it.
+  Status append(AppFile file, const Env::Pieces& pieces) const;
   /// Reads the file's size, modification and change times and its inode.
   Status stamp(AppFile file, FileStamp* stamp) const;
 

@@ -160,7 +160,7 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   return Status::Ok();
 }
 
-Status AppFolder::append(AppFile file, std::string_view record) const {
+Status AppFolder::append(AppFile file, const Env::Pieces& pieces) const {
   const std::string path = path_of(file).string();
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   int error = 0;
@@ -196,15 +196,20 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const off_t former = info.st_size;
   std::size_t written = 0;
-  while (written < record.size()) {
-    const ssize_t n = ::write(fd, record.data() + written, record.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
+  const bool whole = pieces([&](std::string_view piece) {
+    while (!piece.empty()) {
+      const ssize_t n = ::write(fd, piece.data(), piece.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        return false;
+      }
+      written += static_cast<std::size_t>(n);
+      piece.remove_prefix(static_cast<std::size_t>(n));
     }
-    written += static_cast<std::size_t>(n);
-  }
+    return true;
+  });
+  if (!whole && error == 0) error = EIO;  // the record could not be gathered
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error != 0) {
     // What this call wrote goes; with nothing written there is nothing to cut.

@@ -3,6 +3,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/app_env.h"
@@ -105,7 +106,7 @@ void delete_on_close(HANDLE handle) {
 
 }  // namespace
 
-Status AppFolder::append(AppFile file, std::string_view record) const {
+Status AppFolder::append(AppFile file, const Env::Pieces& pieces) const {
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   for (;;) {
     // Others may read and append meanwhile; the lock below orders the appends.
@@ -142,16 +143,26 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     DWORD error = 0;
     if (!SetFilePointerEx(handle.get(), zero, &former, FILE_END)) {
       error = GetLastError();
-    } else if (record.size() > MAXDWORD) {
-      error = ERROR_FILE_TOO_LARGE;
     } else {
-      DWORD written = 0;
-      if (!WriteFile(handle.get(), record.data(), static_cast<DWORD>(record.size()), &written,
-                     nullptr)) {
-        error = GetLastError();
-      } else if (written != record.size()) {
-        error = ERROR_DISK_FULL;
-      } else if (!FlushFileBuffers(handle.get())) {
+      const bool whole = pieces([&](std::string_view piece) {
+        while (!piece.empty()) {
+          const DWORD size = static_cast<DWORD>(std::min<std::size_t>(piece.size(), MAXDWORD));
+          DWORD written = 0;
+          if (!WriteFile(handle.get(), piece.data(), size, &written, nullptr)) {
+            error = GetLastError();
+            return false;
+          }
+          if (written != size) {
+            error = ERROR_DISK_FULL;
+            return false;
+          }
+          piece.remove_prefix(size);
+        }
+        return true;
+      });
+      if (!whole && error == 0) {
+        error = ERROR_READ_FAULT;  // the record could not be gathered
+      } else if (error == 0 && !FlushFileBuffers(handle.get())) {
         error = GetLastError();
       }
     }

@@ -129,13 +129,20 @@ class RecordingUi : public Ui {
   // What the user does.
   bool bot = false;
   std::function<void()> on_yield;  // runs inside a yield, as a window event would
+  bool each_character = true;      // a window that paints as a line is typed
+  bool keep_pieces = false;        // keep each appended text in `pieces`
+  std::vector<std::string> pieces;
 
-  void transcript_appended(std::string_view text) override { transcript += text; }
+  void transcript_appended(std::string_view text) override {
+    transcript += text;
+    if (keep_pieces) pieces.emplace_back(text);
+  }
   void transcript_cleared() override { transcript.clear(); }
   void yield() override {
     ++yields;
     if (on_yield) on_yield();
   }
+  bool types_each_character() override { return each_character; }
   bool bot_mode() override { return bot; }
   void set_bot_mode(bool on) override { bot = on; }
   void show_relayed(std::string_view text) override { shown_relayed.emplace_back(text); }

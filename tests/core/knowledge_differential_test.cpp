@@ -180,6 +180,9 @@ TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearc
 struct Twin {
   explicit Twin(const std::string& file) {
     reference_env.stamps = false;
+    // The fast side's front end takes whole stretches, the reference's a
+    // character at a time.
+    fast_ui.each_character = false;
     fast_env.files[AppFile::kKnowledge] = file;
     reference_env.files[AppFile::kKnowledge] = file;
     EXPECT_TRUE(fast.start_up("/app").ok());

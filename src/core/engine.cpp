@@ -88,6 +88,10 @@ bool ends_with(std::string_view s, std::string_view end) {
 }
 
 bool may_be_access_code(std::string_view line) {
+  // A code holds a digit, and the candidate only ever loses characters.
+  if (std::none_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
   std::string candidate = access_code_candidate(line);
   const bool may_be = could_be_access_code(candidate);
   wipe_text(&candidate);

@@ -41,10 +41,17 @@ const std::array<char, 256>& lower_table() {
 
 char lower(char c) { return lower_table()[static_cast<unsigned char>(c)]; }
 
-// The first comma or period of text[from, to), or `to`. It looks in stretches
-// that double, so that a near one costs little and a far one a fast scan.
+// How far the searches for a comma or period look a byte at a time: a
+// fragment is most often short.
+constexpr std::size_t kNear = 128;
+
+// The first comma or period of text[from, to), or `to`. Past the near bytes it
+// looks in stretches that double, so that a far one costs a fast scan.
 std::size_t first_cut(std::string_view text, std::size_t from, std::size_t to) {
-  for (std::size_t step = 256; from < to; from += step, step *= 2) {
+  for (const std::size_t near = std::min(to, from + kNear); from < near; ++from) {
+    if (is_cut(text[from])) return from;
+  }
+  for (std::size_t step = kNear; from < to; from += step, step *= 2) {
     const std::size_t end = to - from > step ? from + step : to;
     const auto* comma = static_cast<const char*>(std::memchr(text.data() + from, ',', end - from));
     const auto* period = static_cast<const char*>(std::memchr(text.data() + from, '.', end - from));
@@ -60,7 +67,10 @@ std::size_t first_cut(std::string_view text, std::size_t from, std::size_t to) {
 
 // One past the last comma or period of text[0, to), or 0.
 std::size_t after_last_cut(std::string_view text, std::size_t to) {
-  for (std::size_t step = 256; to > 0; step *= 2) {
+  for (const std::size_t near = to > kNear ? to - kNear : 0; to > near; --to) {
+    if (is_cut(text[to - 1])) return to;
+  }
+  for (std::size_t step = kNear; to > 0; step *= 2) {
     const std::size_t begin = to > step ? to - step : 0;
     std::size_t last = npos;
     for (std::size_t at = begin; (at = first_cut(text, at, to)) < to; ++at) last = at;

@@ -11,7 +11,9 @@
 //   console_bench PROGRAM FOLDER COUNT LINE [COUNT LINE]...
 //
 // A LINE of the form @FILE is the text of FILE, for lines too long to be a
-// program argument.
+// program argument. A LINE of the form >STATEMENT is a statement that another
+// program appends to the knowledge file before each copy of it is typed, one
+// copy at a time: each is then learned after an outside append.
 //
 //   console_bench --stream PROGRAM FOLDER
 //
@@ -97,6 +99,14 @@ std::string line_of(const char* argument) {
   ::close(fd);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+// Appends `text` to the file as another program would.
+void append_from_outside(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0) fail("cannot append to " + path);
+  write_all(fd, text);
+  ::close(fd);
 }
 
 // The floor of a group of lines: `bytes`, what the program said for them,
@@ -237,10 +247,26 @@ int main(int argc, char** argv) {
     // pipe back while this one still writes.
     std::string lines;
     const std::string line = line_of(argv[arg + 1]);
-    for (long i = 0; i < count; ++i) lines += line + "\n";
     said.emplace_back();
     counts.push_back(count);
     output.keep(&said.back());
+    if (line.starts_with('>')) {
+      // Another program appends the statement to the knowledge, then it is
+      // typed and learned, one at a time.
+      const std::string statement = line.substr(1);
+      at = Clock::now();
+      for (long i = 0; i < count; ++i) {
+        append_from_outside(folder + "/replicante.txt", statement + " . \r\n");
+        write_all(to_child[1], statement + "\n");
+        output.wait_for("capito");
+      }
+      write_all(to_child[1], sentinel);
+      output.wait_for(reply);
+      per_line_us.push_back(ms_since(at) * 1000 / static_cast<double>(count));
+      output.keep(nullptr);
+      continue;
+    }
+    for (long i = 0; i < count; ++i) lines += line + "\n";
     at = Clock::now();
     std::thread writer([&] { write_all(to_child[1], lines + sentinel); });
     output.wait_for(reply);

@@ -62,6 +62,7 @@ console_lines=(
   2000 "conosci il mare?"         # the probe
   500 "parolasegreta1"            # a word that may be the access code, remembered
   200 "il cielo è grigio"         # learned: one append and fsync
+  50 ">il lago è calmo"           # learned after another program appended a line
 )
 
 if [[ "${1:-}" == "--smoke" ]]; then
@@ -144,10 +145,10 @@ console_row() {  # SHAPE LINES LABEL
     BEGIN {
       values(ilvea, a); values(floor, b)
       load = startup - empty
-      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %.2f× |\n",
+      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
         label, lines, bytes / 1048576, startup, load / read, first, (startup + first) / read,
         cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), a["line7_us"] / fsync,
-        (peak - base) * 1024 / bytes
+        cell(8), (peak - base) * 1024 / bytes
     }'
 }
 empty_run=$(console_medians 3 learned 0 20 "dimmi qualcosa sul mare")
@@ -223,12 +224,13 @@ trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
   echo "A line's time includes its echo and replies on the pipe; beside it, Ilvea ÷ the floor: a"
   echo "minimal C++ responder with a hash map of words (\`bench/floor_responder.cpp\`) over the same"
   echo "folder and lines, in the same run. \"code-like\" is a word that meets the rules for an access"
-  echo "code, met again; memory is the peak added to an empty run's. *prose* is hand-written text"
+  echo "code, met again; the last line column is a line learned right after another program appended"
+  echo "one to the knowledge file; memory is the peak added to an empty run's. *prose* is hand-written text"
   echo "with commas and periods whose lines end without a blank, so that each line's last word runs"
   echo "on into the next one's first."
   echo
-  echo "| knowledge | lines | file | start-up | ÷ read | first line | first answer ÷ read | answered | missed | one word | unanswered question | probe | code-like | learned | peak ÷ file |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| knowledge | lines | file | start-up | ÷ read | first line | first answer ÷ read | answered | missed | one word | unanswered question | probe | code-like | learned | learned after an outside append | peak ÷ file |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   echo "$console_rows"
   echo
   echo "One reply of the whole hand-written text (knowledge without a period after one learned line),"

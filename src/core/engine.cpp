@@ -562,6 +562,9 @@ Status Engine::download() {
   std::string bytes;
   Status status = env_.read_file(AppFile::kKnowledge, &bytes);
   if (status.ok()) {
+    loaded_size_ = bytes.size();
+    loaded_tail_.clear();
+    keep_tail(bytes);
     knowledge_->load(std::move(bytes));
   } else {
     loaded_stamp_.reset();
@@ -575,10 +578,50 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
   const bool only_record = before && after && before == loaded_stamp_ &&
                            after->size == before->size + record.size() &&
                            knowledge_stamp() == after;
-  if (!only_record) return download();
-  knowledge_->append(record);
-  loaded_stamp_ = after;
-  return Status::Ok();
+  if (only_record) {
+    knowledge_->append(record);
+    loaded_stamp_ = after;
+    loaded_size_ += record.size();
+    keep_tail(record);
+    return Status::Ok();
+  }
+  if (catch_up()) return Status::Ok();
+  return download();
+}
+
+// The file gained bytes from elsewhere too. When the bytes held are still
+// there (the same file, no shorter, ending with the same bytes), only what
+// follows them is read and taken in; false otherwise, and nothing changes.
+bool Engine::catch_up() {
+  const std::optional<FileStamp> now = knowledge_stamp();
+  if (!now || !loaded_stamp_ || now->file_id != loaded_stamp_->file_id ||
+      now->size < loaded_size_) {
+    return false;
+  }
+  const std::uint64_t from = loaded_size_ - loaded_tail_.size();
+  std::string bytes;
+  if (!env_.read_file_from(AppFile::kKnowledge, from, &bytes).ok() ||
+      !std::string_view(bytes).starts_with(loaded_tail_)) {
+    return false;
+  }
+  bytes.erase(0, loaded_tail_.size());
+  knowledge_->append(bytes);
+  loaded_stamp_ = now;
+  loaded_size_ += bytes.size();
+  keep_tail(bytes);
+  return true;
+}
+
+// Keeps the last few kilobytes of the knowledge file as held, `bytes` being
+// what the held ones gained.
+void Engine::keep_tail(std::string_view bytes) {
+  constexpr std::size_t kTail = 4096;
+  if (bytes.size() >= kTail) {
+    loaded_tail_.assign(bytes.substr(bytes.size() - kTail));
+    return;
+  }
+  loaded_tail_ += bytes;
+  if (loaded_tail_.size() > kTail) loaded_tail_.erase(0, loaded_tail_.size() - kTail);
 }
 
 void Engine::search(std::string_view sw) {

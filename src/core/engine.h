@@ -138,6 +138,8 @@ class Engine {
   std::optional<FileStamp> knowledge_stamp();
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
+  bool catch_up();
+  void keep_tail(std::string_view bytes);
 
   Env& env_;
   Ui& ui_;
@@ -150,6 +152,8 @@ class Engine {
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
   std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
+  std::uint64_t loaded_size_ = 0;          // the bytes of it that the held knowledge has
+  std::string loaded_tail_;                // the last of them, to tell they are still there
   // In memory until the start-up opens the platform's spool, if it has one.
   std::unique_ptr<TranscriptStore> transcript_ = std::make_unique<MemoryTranscript>();
   std::deque<std::function<void()>> pending_;

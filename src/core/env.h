@@ -9,6 +9,7 @@
 // All texts are Windows-1252 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,13 @@ class Env {
   /// Reads a whole file. Fails with NotFound when it does not exist; the
   /// message names the file and the folder.
   virtual Status read_file(AppFile file, std::string* contents) = 0;
+  /// Reads the file from byte `offset` on (nothing when it is shorter). By
+  /// default the whole file is read and its start dropped.
+  virtual Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) {
+    Status status = read_file(file, contents);
+    if (status.ok()) contents->erase(0, std::min<std::uint64_t>(offset, contents->size()));
+    return status;
+  }
   /// Appends one whole record and flushes it to disk, creating a missing file.
   /// On failure the file keeps exactly what it held before.
   virtual Status append_file(AppFile file, std::string_view record) = 0;

@@ -55,6 +55,10 @@ Status AppEnv::read_file(AppFile file, std::string* contents) {
   return folder_.read(file, contents);
 }
 
+Status AppEnv::read_file_from(AppFile file, std::uint64_t offset, std::string* contents) {
+  return folder_.read_from(file, offset, contents);
+}
+
 Status AppEnv::append_file(AppFile file, std::string_view record) {
   return folder_.append(file, record);
 }

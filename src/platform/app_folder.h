@@ -43,6 +43,8 @@ class AppFolder {
   /// I/O error when it is a folder; gives the empty text for a device or a
   /// pipe. A failure's message (Windows-1252) names the file and the folder.
   Status read(AppFile file, std::string* contents) const;
+  /// Reads the file from byte `offset` on; the same as read() otherwise.
+  Status read_from(AppFile file, std::uint64_t offset, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file.
   Status append(AppFile file, std::string_view record) const;
   /// The same for the record that `pieces` hands over piece by piece; a

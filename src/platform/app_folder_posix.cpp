@@ -160,6 +160,34 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   return Status::Ok();
 }
 
+Status AppFolder::read_from(AppFile file, std::uint64_t offset, std::string* contents) const {
+  if (offset == 0) return read(file, contents);
+  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::NotFound("il file " + describe(file) + " non esiste");
+    return posix_error("impossibile aprire " + describe(file), errno);
+  }
+  Descriptor descriptor(fd);
+  contents->clear();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Status::IoError("impossibile leggere " + describe(file) + ": non \xE8 un file regolare");
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      contents->clear();
+      return posix_error("impossibile leggere " + describe(file), errno);
+    }
+    contents->append(buffer, static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return Status::Ok();
+}
+
 Status AppFolder::append(AppFile file, const Env::Pieces& pieces) const {
   const std::string path = path_of(file).string();
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";

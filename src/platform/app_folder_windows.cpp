@@ -51,6 +51,10 @@ class Handle {
 }  // namespace
 
 Status AppFolder::read(AppFile file, std::string* contents) const {
+  return read_from(file, 0, contents);
+}
+
+Status AppFolder::read_from(AppFile file, std::uint64_t offset, std::string* contents) const {
   const DWORD attributes = GetFileAttributesW(path_of(file).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
@@ -69,8 +73,13 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   // end, or block: it holds no text.
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Status::Ok();
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(handle.get(), &size))
-    contents->reserve(static_cast<std::size_t>(size.QuadPart));
+  if (GetFileSizeEx(handle.get(), &size) && static_cast<std::uint64_t>(size.QuadPart) > offset)
+    contents->reserve(static_cast<std::size_t>(static_cast<std::uint64_t>(size.QuadPart) - offset));
+  LARGE_INTEGER start{};
+  start.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle.get(), start, nullptr, FILE_BEGIN)) {
+    return windows_error("impossibile leggere " + describe(file), GetLastError());
+  }
   char buffer[1 << 16];
   for (;;) {
     DWORD n = 0;

@@ -269,16 +269,19 @@ TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
   EXPECT_EQ(unstamped.env.reads, 2);
 }
 
+// A line added by hand is read alone, after the held bytes are found
+// unchanged; a file rewritten is read again whole.
 TEST(LearningTest, FileChangedByHandIsReadAgain) {
   const std::string hand = "il gatto \xE8 nero . \r\n";
   const struct {
     const char* name;
     bool during_say;  // changed while "sì...ho capito" is typed, else before the line
     bool replace;     // the whole file rewritten, else a line added at its end
+    int reads;        // whole reads, the start-up's included
   } cases[] = {
-      {"line added before", false, false},
-      {"file rewritten before, same size", false, true},
-      {"line added during the say", true, false},
+      {"line added before", false, false, 1},
+      {"file rewritten before, same size", false, true, 2},
+      {"line added during the say", true, false, 1},
   };
   for (const auto& c : cases) {
     Chat chat("il mare \xE8 blu . \r\n");
@@ -300,7 +303,8 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
       change();
     }
     chat.say("il cielo \xE8 grigio");
-    EXPECT_EQ(chat.env.reads, 2) << c.name;
+    EXPECT_EQ(chat.env.reads, c.reads) << c.name;
+    EXPECT_EQ(chat.env.partial_reads, 1) << c.name;
     const char* said = c.replace ? ">il gatto \xE8 nero " : "> il gatto \xE8 nero ";
     EXPECT_EQ(chat.say("gatto?"), Lines{said}) << c.name;
   }

@@ -25,7 +25,8 @@ class FakeEnv : public Env {
   // What the engine did.
   std::vector<std::string> spoken;
   std::vector<Relayed> relayed;
-  int reads = 0;
+  int reads = 0;          // whole files read
+  int partial_reads = 0;  // files read from a place on
 
   // What the world looks like.
   std::map<AppFile, std::string> files;  // a file that is absent is missing
@@ -39,6 +40,13 @@ class FakeEnv : public Env {
     const auto found = files.find(file);
     if (found == files.end()) return Status::NotFound("missing file");
     *contents = found->second;
+    return Status::Ok();
+  }
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override {
+    ++partial_reads;
+    const auto found = files.find(file);
+    if (found == files.end()) return Status::NotFound("missing file");
+    *contents = found->second.substr(std::min<std::uint64_t>(offset, found->second.size()));
     return Status::Ok();
   }
   Status append_file(AppFile file, std::string_view record) override {
@@ -89,6 +97,11 @@ class ErrorEnv : public Env {
     if (chosen()) return fault;
     if (fail_reads) return Status::IoError("injected read failure");
     return target_.read_file(file, contents);
+  }
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override {
+    if (chosen()) return fault;
+    if (fail_reads) return Status::IoError("injected read failure");
+    return target_.read_file_from(file, offset, contents);
   }
   Status append_file(AppFile file, std::string_view record) override {
     if (chosen()) return fault;

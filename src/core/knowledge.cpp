@@ -512,9 +512,11 @@ struct LineShare {
 // Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(Knowledge::Held& held) {
   const std::string_view text(held.text);
-  // Each share's table holds the words it meets, so they are fewer than for
-  // the line ends: the tables together stay small beside the text.
-  const std::size_t count = std::min<std::size_t>(share_count(text.size()), 4);
+  // On every core. Each share's table holds the words it meets, so they are
+  // fewer than for the line ends: the tables together stay small beside the
+  // text.
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::clamp<std::size_t>(text.size() / kSmallestShare, 1, cores);
   std::vector<TextIndex> parts(count);
   side_by_side(count, [&](std::size_t i) {
     const std::size_t begin = share_begin(text.size(), count, i);

@@ -702,13 +702,14 @@ Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const 
   const std::string& text = held_->text;
   const std::size_t begin = closing == npos ? 0 : after_last_cut(text, closing);
   const std::size_t end = first_cut(text, begin, text.size());
-  Match match{true, {}};
-  if (begin == 0 && length_of(carried_) <= kLongestSpelt) {
-    match.fragment.reserve(length_of(carried_) + end);
-    spell_out(carried_.get(), match.fragment);
-  }
-  match.fragment.append(text, begin, end - begin);
-  return match;
+  const std::string_view held = std::string_view(text).substr(begin, end - begin);
+  if (begin != 0 || !carried_ || length_of(carried_) > kLongestSpelt) return {true, held};
+  // Opened by the carried token, spelt out before it.
+  said_.clear();
+  said_.reserve(length_of(carried_) + held.size());
+  spell_out(carried_.get(), said_);
+  said_ += held;
+  return {true, said_};
 }
 
 KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragment) {

@@ -5,7 +5,8 @@
 // name: it is made without one (Linux), or unlinked as soon as it is open, or
 // deleted when closed (Windows), so that it goes with the process however the
 // process ends. What cannot be written to it (a full disk) stays in memory:
-// nothing said is lost.
+// nothing said is lost. A thread of its own writes the file, so that a long
+// text reaches it while the text goes to the screen too.
 #pragma once
 
 #include <cstdint>

@@ -446,6 +446,9 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 // Shares of at least this many bytes; a smaller text is taken by one thread.
 constexpr std::size_t kSmallestShare = std::size_t{1} << 20;
 
+// The index takes shares of at least this many bytes.
+constexpr std::size_t kSmallestIndexShare = std::size_t{8} << 20;
+
 // Shares of at most this many bytes, so that a position inside one fits in 32 bits.
 constexpr std::size_t kLargestShare = std::size_t{1} << 31;
 
@@ -512,11 +515,11 @@ struct LineShare {
 // Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(Knowledge::Held& held) {
   const std::string_view text(held.text);
-  // On every core. Each share's table holds the words it meets, so they are
-  // fewer than for the line ends: the tables together stay small beside the
-  // text.
+  // On every core, in shares of at least kSmallestIndexShare: each share's
+  // table holds the words it meets, so that with larger shares the tables
+  // together stay small beside the text.
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t count = std::clamp<std::size_t>(text.size() / kSmallestShare, 1, cores);
+  const std::size_t count = std::clamp<std::size_t>(text.size() / kSmallestIndexShare, 1, cores);
   std::vector<TextIndex> parts(count);
   side_by_side(count, [&](std::size_t i) {
     const std::size_t begin = share_begin(text.size(), count, i);

@@ -42,7 +42,7 @@ class Spool final : public TranscriptStore {
     std::unique_lock lock(mutex_);
     // After a failed write what waits only grows: nothing said is lost.
     changed_.wait(lock, [&] { return pending_.size() < kMostWaiting || failed_at_ != 0; });
-    pending_ += text;
+    pending_.insert(pending_.end(), text.begin(), text.end());
     if (due()) changed_.notify_all();
   }
 
@@ -59,9 +59,9 @@ class Spool final : public TranscriptStore {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return !writing_now_; });
     // What waits is written first, here; what cannot be is handed on from memory.
-    const std::size_t put = write_out(end_, pending_);
+    const std::size_t put = write_out(end_, view(pending_));
     end_ += put;
-    pending_.erase(0, put);
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(put));
     failed_at_ = pending_.size();
     std::vector<char> buffer(
         static_cast<std::size_t>(std::min<std::uint64_t>(kReadBack, end_ - begin_)));
@@ -72,7 +72,7 @@ class Spool final : public TranscriptStore {
       if (got == 0 || !sink(std::string_view(buffer.data(), got))) return false;
       at += got;
     }
-    return pending_.empty() || sink(pending_);
+    return pending_.empty() || sink(view(pending_));
   }
 
  private:
@@ -85,27 +85,31 @@ class Spool final : public TranscriptStore {
     for (;;) {
       changed_.wait(lock, [&] { return stop_ || due(); });
       if (stop_) return;
-      std::swap(pending_, writing_);
+      pending_.swap(writing_);
       writing_now_ = true;
       const std::uint64_t at = end_;
       lock.unlock();
-      const std::size_t put = write_out(at, writing_);
+      const std::size_t put = write_out(at, view(writing_));
       lock.lock();
       writing_now_ = false;
       end_ = at + put;
       // What was not written goes back before what came meanwhile.
       if (put < writing_.size()) {
-        writing_.erase(0, put);
-        writing_ += pending_;
-        std::swap(pending_, writing_);
+        writing_.erase(writing_.begin(), writing_.begin() + static_cast<std::ptrdiff_t>(put));
+        writing_.insert(writing_.end(), pending_.begin(), pending_.end());
+        pending_.swap(writing_);
         failed_at_ = pending_.size();
       } else {
         failed_at_ = 0;
       }
       writing_.clear();
-      if (writing_.capacity() > kLargestKept) std::string().swap(writing_);
+      if (writing_.capacity() > kLargestKept) std::vector<char>().swap(writing_);
       changed_.notify_all();
     }
+  }
+
+  static std::string_view view(const std::vector<char>& bytes) {
+    return std::string_view(bytes.data(), bytes.size());
   }
 
   // Writes `text` at `at`; returns how much was written.
@@ -125,8 +129,8 @@ class Spool final : public TranscriptStore {
   // The transcript is file[begin_, end_), then what the writer is writing, then pending_.
   std::uint64_t begin_ = 0;
   std::uint64_t end_ = 0;
-  std::string pending_;
-  std::string writing_;
+  std::vector<char> pending_;
+  std::vector<char> writing_;
   bool writing_now_ = false;
   std::size_t failed_at_ = 0;  // what waited when a write last failed
   bool stop_ = false;

@@ -288,6 +288,6 @@ int main(int argc, char** argv) {
                 static_cast<double>(said[i].size()) / count);
   }
   fsync_times(folder, fsyncs);
-  std::printf("read_ms=%.2f\nfsync_us=%.1f\n", read_ms, median(fsyncs));
+  std::printf("read_ms=%.4f\nfsync_us=%.1f\n", read_ms, median(fsyncs));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

@@ -1,12 +1,13 @@
 // The transcript kept in a spool file of the application folder, so that a
 // session of any length holds only a small buffer of it in memory.
 //
-// The file is readable and writable by its owner only, and is never seen by
-// name: it is made without one (Linux), or unlinked as soon as it is open, or
-// deleted when closed (Windows), so that it goes with the process however the
-// process ends. What cannot be written to it (a full disk) stays in memory:
-// nothing said is lost. A thread of its own writes the file, so that a long
-// text reaches it while the text goes to the screen too.
+// The file is readable and writable by its owner only and goes with the
+// process however the process ends: on POSIX systems it is never seen by name
+// (made without one on Linux, else unlinked as soon as it is open); on Windows
+// it is a hidden file that nobody else may open, deleted when closed. What
+// cannot be written to it (a full disk) stays in memory: nothing said is lost.
+// A thread of its own writes the file, so that a long text reaches it while
+// the text goes to the screen too.
 #pragma once
 
 #include <cstdint>

@@ -41,7 +41,8 @@ class FlakyFile final : public SpoolFile {
 };
 
 // Random appends of every size, clears and reads, against the transcript
-// held in memory; the folder shows no file meanwhile.
+// held in memory; the folder keeps no file afterwards, and on POSIX systems
+// shows none meanwhile either.
 TEST(TranscriptSpoolTest, HoldsWhatMemoryHolds) {
   TempFolder temp;
   std::unique_ptr<TranscriptStore> spool = open_transcript_spool(temp.path());
@@ -64,7 +65,9 @@ TEST(TranscriptSpoolTest, HoldsWhatMemoryHolds) {
     }
   }
   EXPECT_EQ(read_all(*spool), read_all(memory));
+#if !defined(_WIN32)
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+#endif
   spool.reset();
   EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }

@@ -24,9 +24,7 @@ constexpr std::size_t kReadBack = 1 << 20;
 class Spool final : public TranscriptStore {
  public:
   explicit Spool(std::unique_ptr<SpoolFile> file)
-      : file_(std::move(file)), writer_([this] { write_on(); }) {
-    pending_.reserve(kBuffer);
-  }
+      : file_(std::move(file)), writer_([this] { write_on(); }) {}
   ~Spool() override {
     {
       const std::lock_guard lock(mutex_);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "temp_folder.h"
@@ -25,8 +26,9 @@ std::string read_all(TranscriptStore& store) {
 class FlakyFile final : public SpoolFile {
  public:
   explicit FlakyFile(const std::filesystem::path& folder) : file_(open_spool_file(folder)) {}
-  bool full = false;
-  std::size_t most = std::string_view::npos;
+  // Set by the test while the spool's writer thread writes.
+  std::atomic<bool> full{false};
+  std::atomic<std::size_t> most{std::string_view::npos};
   std::size_t write_at(std::uint64_t at, std::string_view bytes) override {
     if (full) return 0;
     return file_->write_at(at, bytes.substr(0, most));

@@ -2,14 +2,23 @@
 // the start-up until "Ilvea connected", the first line after it, then for each
 // COUNT and LINE, COUNT copies of LINE typed in one go, measured until the
 // reply to a closing "che fai?" arrives. Prints "key=value" lines: startup_ms,
-// first_line_ms, line1_us, line2_us... (the time of one line), peak_kib (of the
-// program), read_ms (one read of the knowledge file) and fsync_us (one append
-// and fsync of a line in the folder).
+// first_line_ms, line1_us, line2_us... (the time of one line), write1_us,
+// write2_us... (the floor: one write of the bytes that those lines brought, to
+// a pipe read the same way), bytes1, bytes2... (those bytes per line), peak_kib
+// (of the program), read_ms (one read of the knowledge file) and fsync_us (one
+// append and fsync of a line in the folder).
 //
 //   console_bench PROGRAM FOLDER COUNT LINE [COUNT LINE]...
 //
 // A LINE of the form @FILE is the text of FILE, for lines too long to be a
-// program argument.
+// program argument. A LINE of the form >STATEMENT is a statement that another
+// program appends to the knowledge file before each copy of it is typed, one
+// copy at a time: each is then learned after an outside append.
+//
+//   console_bench --stream PROGRAM FOLDER
+//
+// runs the program on this one's standard input instead, reads all it says,
+// and prints peak_kib, out_bytes and seconds.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -42,6 +51,8 @@ double ms_since(Clock::time_point start) {
 class Output {
  public:
   explicit Output(int fd) : fd_(fd) {}
+  /// Keeps every byte read from now on in `bytes`; null stops keeping them.
+  void keep(std::string* bytes) { kept_ = bytes; }
   /// Reads until `text` arrives next, and drops what came up to it.
   void wait_for(const std::string& text) {
     for (;;) {
@@ -56,12 +67,14 @@ class Output {
       const ssize_t n = ::read(fd_, buffer, sizeof buffer);
       if (n <= 0) fail("the program ended before saying \"" + text + "\"");
       got_.append(buffer, static_cast<std::size_t>(n));
+      if (kept_ != nullptr) kept_->append(buffer, static_cast<std::size_t>(n));
     }
   }
 
  private:
   int fd_;
   std::string got_;
+  std::string* kept_ = nullptr;
 };
 
 void write_all(int fd, const std::string& text) {
@@ -86,6 +99,61 @@ std::string line_of(const char* argument) {
   ::close(fd);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+// Appends `text` to the file as another program would.
+void append_from_outside(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  if (fd < 0) fail("cannot append to " + path);
+  write_all(fd, text);
+  ::close(fd);
+}
+
+// The floor of a group of lines: `bytes`, what the program said for them,
+// written to a pipe in one write and read as the program's output is, until
+// `reply`. In µs.
+double write_floor_us(const std::string& bytes, const std::string& reply) {
+  int through[2];
+  if (::pipe(through) != 0) fail("no pipes");
+  const auto start = Clock::now();
+  std::thread writer([&] {
+    write_all(through[1], bytes);
+    ::close(through[1]);
+  });
+  Output output(through[0]);
+  output.wait_for(reply);
+  const double us = ms_since(start) * 1000;
+  writer.join();
+  ::close(through[0]);
+  return us;
+}
+
+// Runs `program` on this one's standard input and reads all it says.
+int stream(const std::string& program, const std::string& folder) {
+  int from_child[2];
+  if (::pipe(from_child) != 0) fail("no pipes");
+  const auto start = Clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) fail("cannot start the program");
+  if (pid == 0) {
+    ::dup2(from_child[1], 1);
+    ::close(from_child[0]);
+    ::execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--clock", "15:00:00",
+            static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::close(from_child[1]);
+  std::size_t out = 0;
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(from_child[0], buffer, sizeof buffer)) > 0;) {
+    out += static_cast<std::size_t>(n);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid) fail("lost the program");
+  std::printf("peak_kib=%ld\nout_bytes=%zu\nseconds=%.2f\n", usage.ru_maxrss, out,
+              ms_since(start) / 1000);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
 double median(std::vector<double> values) {
@@ -128,6 +196,8 @@ void fsync_times(const std::string& folder, std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ::signal(SIGPIPE, SIG_IGN);
+  if (argc == 4 && std::string(argv[1]) == "--stream") return stream(argv[2], argv[3]);
   if (argc < 5 || argc % 2 == 0) {
     std::fprintf(stderr, "usage: console_bench PROGRAM FOLDER COUNT LINE [COUNT LINE]...\n");
     return 2;
@@ -136,7 +206,6 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   const std::string sentinel = "che fai?\n";
   const std::string reply = "parlo con te";
-  ::signal(SIGPIPE, SIG_IGN);
 
   const double read_ms = read_once_ms(folder + "/replicante.txt");
   std::vector<double> fsyncs;
@@ -170,18 +239,40 @@ int main(int argc, char** argv) {
   const double first_line_ms = ms_since(at);
 
   std::vector<double> per_line_us;
+  std::vector<std::string> said;  // what each group of lines brought
+  std::vector<long> counts;
   for (int arg = 3; arg + 1 < argc; arg += 2) {
     const long count = std::max(1L, std::strtol(argv[arg], nullptr, 10));
     // Written from a thread of its own, so that a long output cannot fill the
     // pipe back while this one still writes.
     std::string lines;
     const std::string line = line_of(argv[arg + 1]);
+    said.emplace_back();
+    counts.push_back(count);
+    output.keep(&said.back());
+    if (line.starts_with('>')) {
+      // Another program appends the statement to the knowledge, then it is
+      // typed and learned, one at a time.
+      const std::string statement = line.substr(1);
+      at = Clock::now();
+      for (long i = 0; i < count; ++i) {
+        append_from_outside(folder + "/replicante.txt", statement + " . \r\n");
+        write_all(to_child[1], statement + "\n");
+        output.wait_for("capito");
+      }
+      write_all(to_child[1], sentinel);
+      output.wait_for(reply);
+      per_line_us.push_back(ms_since(at) * 1000 / static_cast<double>(count));
+      output.keep(nullptr);
+      continue;
+    }
     for (long i = 0; i < count; ++i) lines += line + "\n";
     at = Clock::now();
     std::thread writer([&] { write_all(to_child[1], lines + sentinel); });
     output.wait_for(reply);
     per_line_us.push_back(ms_since(at) * 1000 / static_cast<double>(count));
     writer.join();
+    output.keep(nullptr);
   }
 
   ::close(to_child[1]);
@@ -191,9 +282,12 @@ int main(int argc, char** argv) {
   std::printf("startup_ms=%.2f\nfirst_line_ms=%.3f\npeak_kib=%ld\n", startup_ms, first_line_ms,
               usage.ru_maxrss);
   for (std::size_t i = 0; i < per_line_us.size(); ++i) {
-    std::printf("line%zu_us=%.2f\n", i + 1, per_line_us[i]);
+    const double count = static_cast<double>(counts[i]);
+    std::printf("line%zu_us=%.2f\nwrite%zu_us=%.3f\nbytes%zu=%.0f\n", i + 1, per_line_us[i], i + 1,
+                write_floor_us(said[i], reply) / count, i + 1,
+                static_cast<double>(said[i].size()) / count);
   }
   fsync_times(folder, fsyncs);
-  std::printf("read_ms=%.2f\nfsync_us=%.1f\n", read_ms, median(fsyncs));
+  std::printf("read_ms=%.4f\nfsync_us=%.1f\n", read_ms, median(fsyncs));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

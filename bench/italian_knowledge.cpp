@@ -83,6 +83,13 @@ namespace {
 void shape_line(std::string& line, Shape shape) {
   if (shape == Shape::kLearned) return;
   const std::size_t end = line.size() - 2;  // before CR LF
+  if (shape == Shape::kProse) {
+    // «la casa è grande  . » becomes «la casa è grande.»: the last word runs
+    // on into the next line's first.
+    const std::size_t text_end = line.find_last_not_of(" .", end - 1);
+    line = line.substr(0, text_end + 1) + ".\r\n";
+    return;
+  }
   std::string shaped;
   for (std::size_t i = 0; i < end; ++i) {
     const char c = line[i];
@@ -105,12 +112,14 @@ const char* name_of(Shape shape) {
       return "no-period";
     case Shape::kNoBlank:
       return "no-blank";
+    case Shape::kProse:
+      return "prose";
   }
   return "";
 }
 
 bool shape_named(std::string_view name, Shape* shape) {
-  for (const Shape s : {Shape::kLearned, Shape::kNoPeriod, Shape::kNoBlank}) {
+  for (const Shape s : {Shape::kLearned, Shape::kNoPeriod, Shape::kNoBlank, Shape::kProse}) {
     if (name == name_of(s)) {
       *shape = s;
       return true;

@@ -36,9 +36,10 @@ enum class Shape {
   kLearned,   // as learning writes them
   kNoPeriod,  // by hand: no comma, no period, no trailing blank
   kNoBlank,   // by hand: the words run together, the commas and periods kept
+  kProse,     // by hand: commas kept, each line ending with a period and no blank
 };
 
-/// "learned", "no-period" or "no-blank".
+/// "learned", "no-period", "no-blank" or "prose".
 const char* name_of(Shape shape);
 /// Reads a name of name_of(); false when it names no shape.
 bool shape_named(std::string_view name, Shape* shape);

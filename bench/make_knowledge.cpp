@@ -1,7 +1,7 @@
 // Writes a generated knowledge file, for the benchmarks that run the real
 // programs.
 //
-//   make_knowledge learned|no-period|no-blank LINES FILE
+//   make_knowledge learned|no-period|no-blank|prose LINES FILE
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   using namespace ilvea::bench;
   Shape shape{};
   if (argc != 4 || !shape_named(argv[1], &shape)) {
-    std::fprintf(stderr, "usage: make_knowledge learned|no-period|no-blank LINES FILE\n");
+    std::fprintf(stderr, "usage: make_knowledge learned|no-period|no-blank|prose LINES FILE\n");
     return 2;
   }
   try {

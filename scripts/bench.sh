@@ -2,8 +2,10 @@
 # Builds the benchmarks, runs them (the indexed knowledge store against the
 # reference, 10^3 to 10^6 learned lines), measures the peak memory of the
 # start-up load of 10^6 lines and the chat window's long reply, times the real
-# terminal program over every shape of knowledge up to 10^7 lines, and writes
-# the tables into README.md.
+# terminal program over every shape of knowledge up to 10^7 lines beside its
+# floors (a minimal responder on the same pipe, one write of the same bytes,
+# one read of the file), measures a session of 10^8 lines, and writes the
+# tables into README.md.
 #   scripts/bench.sh [benchmark options]   e.g. --benchmark_filter='/1000$'
 #   scripts/bench.sh --smoke               each benchmark once, smallest size, README untouched
 set -euo pipefail
@@ -28,7 +30,8 @@ knowledge_folder() {
   echo "$folder"
 }
 # console_run SHAPE LINES COUNT LINE [COUNT LINE]...: one run on a fresh copy
-# of the folder (learning grows it).
+# of the folder (learning grows it), of $program (ilvea-console unless set).
+program=ilvea-console
 console_run() {
   local source run
   source=$(knowledge_folder "$1" "$2")
@@ -36,7 +39,7 @@ console_run() {
   rm -rf "$run" && cp -r "$source" "$run"
   # Written out now, or the first fsync of a learned line writes the whole copy.
   sync "$run/replicante.txt"
-  "$build/bin/console_bench" "$build/bin/ilvea-console" "$run" "${@:3}"
+  "$build/bin/console_bench" "$build/bin/$program" "$run" "${@:3}"
 }
 # The medians, key by key, of the "key=value" lines of several runs.
 medians() {
@@ -59,6 +62,7 @@ console_lines=(
   2000 "conosci il mare?"         # the probe
   500 "parolasegreta1"            # a word that may be the access code, remembered
   200 "il cielo è grigio"         # learned: one append and fsync
+  50 ">il lago è calmo"           # learned after another program appended a line
 )
 
 if [[ "${1:-}" == "--smoke" ]]; then
@@ -72,6 +76,7 @@ if [[ "${1:-}" == "--smoke" ]]; then
   QT_QPA_PLATFORM=offscreen "$build/bin/window_bench" 1 >/dev/null
   console_run learned 1000 20 "dimmi qualcosa sul mare" 20 "conosci il mare?" 5 "il cielo è grigio" \
     >/dev/null
+  program=floor_responder console_run learned 1000 20 "dimmi qualcosa sul mare" >/dev/null
   exit 0
 fi
 
@@ -120,26 +125,31 @@ memory_row() {
 console_value() { sed -n "s/^$1=//p" <<<"$2"; }
 show_us() { awk -v t="$1" 'BEGIN { printf(t < 1000 ? "%.3g µs" : "%.3g ms", t < 1000 ? t : t / 1000) }'; }
 console_row() {  # SHAPE LINES LABEL
-  local m file_bytes lines=("${console_lines[@]}")
+  local m f file_bytes lines=("${console_lines[@]}")
   # Without periods the first learned line makes the whole hand-written text
   # before it one fragment, which every later match says: one learned line.
   [[ $1 == learned ]] || lines[12]=1
   m=$(console_medians 3 "$1" "$2" "${lines[@]}")
+  f=$(program=floor_responder console_medians 3 "$1" "$2" "${lines[@]}")
   file_bytes=$(stat -c %s "$(knowledge_folder "$1" "$2")/replicante.txt")
   awk -v label="$3" -v lines="$2" -v bytes="$file_bytes" -v startup="$(console_value startup_ms "$m")" \
     -v empty="$empty_startup" -v read="$(console_value read_ms "$m")" \
     -v first="$(console_value first_line_ms "$m")" -v peak="$(console_value peak_kib "$m")" \
     -v base="$empty_peak" -v fsync="$(console_value fsync_us "$m")" \
-    -v l1="$(console_value line1_us "$m")" -v l2="$(console_value line2_us "$m")" \
-    -v l3="$(console_value line3_us "$m")" -v l4="$(console_value line4_us "$m")" \
-    -v l5="$(console_value line5_us "$m")" -v l6="$(console_value line6_us "$m")" \
-    -v l7="$(console_value line7_us "$m")" '
+    -v ilvea="$(grep '^line' <<<"$m" | tr '\n' ' ')" -v floor="$(grep '^line' <<<"$f" | tr '\n' ' ')" '
     function us(t) { return t < 1000 ? sprintf("%.3g µs", t) : sprintf("%.3g ms", t / 1000) }
+    function values(text, into,   n, i, part, kv) {
+      n = split(text, part, " ")
+      for (i = 1; i <= n; i++) { split(part[i], kv, "="); into[kv[1]] = kv[2] }
+    }
+    function cell(i) { return sprintf("%s (%.2g×)", us(a["line" i "_us"]), a["line" i "_us"] / b["line" i "_us"]) }
     BEGIN {
+      values(ilvea, a); values(floor, b)
       load = startup - empty
-      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %s | %s | %s | %s | %s | %s | %s (%.2g fsyncs) | %.2f× |\n",
-        label, lines, bytes / 1048576, startup, load / read, first, us(l1), us(l2), us(l3), us(l4),
-        us(l5), us(l6), us(l7), l7 / fsync, (peak - base) * 1024 / bytes
+      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
+        label, lines, bytes / 1048576, startup, load / read, first, (startup + first) / read,
+        cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), a["line7_us"] / fsync,
+        cell(8), (peak - base) * 1024 / bytes
     }'
 }
 empty_run=$(console_medians 3 learned 0 20 "dimmi qualcosa sul mare")
@@ -148,10 +158,27 @@ empty_peak=$(console_value peak_kib "$empty_run")
 console_rows=$(
   for lines in 1000 10000 100000 1000000 10000000; do console_row learned "$lines" learned; done
   for lines in 1000000 10000000; do
+    console_row prose "$lines" "prose"
     console_row no-period "$lines" "no period or comma"
     console_row no-blank "$lines" "no blank"
   done
 )
+# The whole hand-written text as one reply: knowledge without a period, one
+# learned line, then a word of it three times, against one write of the bytes.
+giant_row() {  # LINES
+  local m
+  m=$(console_medians 5 no-period "$1" 1 "il cielo è grigio" 3 "mare")
+  awk -v lines="$1" -v t="$(console_value line2_us "$m")" -v w="$(console_value write2_us "$m")" \
+    -v bytes="$(console_value bytes2 "$m")" '
+    BEGIN { printf "| %s | %.1f MiB | %.3g ms | %.3g ms | %.2f× |\n", lines, bytes / 1048576, t / 1000, w / 1000, t / w }'
+}
+giant_rows=$(for lines in 100000 1000000; do giant_row "$lines"; done)
+# A session of 10^8 lines, saved at its end: memory and the log.
+long_folder=$console_folders/long-session
+mkdir "$long_folder" && : >"$long_folder/replicante.txt"
+long_session=$( (seq 1 100000000; echo /salva) | "$build/bin/console_bench" --stream "$build/bin/ilvea-console" "$long_folder")
+long_log=$(stat -c %s "$long_folder/IlveaLOG.txt")
+rm -f "$long_folder/IlveaLOG.txt"
 # Long lines over 10^6 learned lines: 10^5 words, and 10^5 words with 10^4 probes.
 long=$console_folders/long.txt
 probes=$console_folders/probes.txt
@@ -193,13 +220,30 @@ trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
   echo "Through \`ilvea-console\` (\`bench/console_bench.cpp\`), medians of 3 runs, measured by"
   echo "\`scripts/bench.sh\` on $(date -u +%Y-%m-%d). Start-up is from launch to \"Ilvea connected\";"
   echo "\"÷ read\" compares the load (start-up less that of an empty knowledge, $(show_us "$(awk -v t="$empty_startup" 'BEGIN { print t * 1000 }')")) with one"
-  echo "read of the file; the first line after start-up waits for the index, which is built meanwhile."
-  echo "A line's time includes its echo and replies on the terminal; \"code-like\" is a word that"
-  echo "meets the rules for an access code, met again; memory is the peak added to an empty run's."
+  echo "read of the file; the first line after start-up waits for the index, which is built meanwhile;"
+  echo "\"first answer ÷ read\" is launch to the first answer against one read of the file."
+  echo "A line's time includes its echo and replies on the pipe; beside it, Ilvea ÷ the floor: a"
+  echo "minimal C++ responder with a hash map of words (\`bench/floor_responder.cpp\`) over the same"
+  echo "folder and lines, in the same run. \"code-like\" is a word that meets the rules for an access"
+  echo "code, met again; the last line column is a line learned right after another program appended"
+  echo "one to the knowledge file; memory is the peak added to an empty run's. *prose* is hand-written text"
+  echo "with commas and periods whose lines end without a blank, so that each line's last word runs"
+  echo "on into the next one's first."
   echo
-  echo "| knowledge | lines | file | start-up | ÷ read | first line | answered | missed | one word | unanswered question | probe | code-like | learned | peak ÷ file |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| knowledge | lines | file | start-up | ÷ read | first line | first answer ÷ read | answered | missed | one word | unanswered question | probe | code-like | learned | learned after an outside append | peak ÷ file |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   echo "$console_rows"
+  echo
+  echo "One reply of the whole hand-written text (knowledge without a period after one learned line),"
+  echo "medians of 5, against one write of the same bytes to a pipe read the same way:"
+  echo
+  echo "| lines | reply | Ilvea | one write | Ilvea ÷ write |"
+  echo "|---:|---:|---:|---:|---:|"
+  echo "$giant_rows"
+  echo
+  echo "\`seq 1 100000000\` and \"/salva\" through \`ilvea-console\`: peak resident memory"
+  echo "$(awk -v k="$(console_value peak_kib "$long_session")" 'BEGIN { printf "%.1f MiB", k / 1024 }') in $(console_value seconds "$long_session") s; the log saved at the end holds"
+  echo "$(awk -v b="$long_log" 'BEGIN { printf "%.0f MiB", b / 1048576 }'), the whole transcript, kept meanwhile in a spool file without a name."
   echo
   echo "Over 10^6 learned lines, a line of 10^5 words takes $(show_us "$(console_value line1_us "$long_run")"), and one of"
   echo "10^5 words with 10^4 «conosci» and a question mark $(show_us "$(console_value line2_us "$long_run")")."

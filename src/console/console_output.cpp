@@ -1,7 +1,9 @@
 #include "console/console_output.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "console/terminal_text.h"
 #include "core/text.h"
@@ -38,6 +40,22 @@ std::string screen_text(std::string_view cp1252) {
     out += utf8[i];
   }
   return out;
+}
+
+// The end of the stretch from `at` on that goes out as it is: no CR, no byte
+// beyond ASCII. Eight bytes at a time.
+std::size_t plain_end(std::string_view text, std::size_t at) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kCr = 0x0D * kOnes;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data() + at, 8);
+    const std::uint64_t cr = bytes ^ kCr;  // a zero byte where a CR was
+    if (((bytes | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 && text[at] != '\r') ++at;
+  return at;
 }
 
 void end_if_unread(std::FILE* stream) {
@@ -95,17 +113,50 @@ void write_utf8(std::FILE* stream, std::string_view text) {
 }
 
 ConsoleOutput::ConsoleOutput(bool terminal)
-    : terminal_(terminal), typing_shown_(terminal || ILVEA_ISATTY(1) != 0) {}
+    : terminal_(terminal), typing_shown_(terminal || ILVEA_ISATTY(1) != 0) {
+  // A pipe or a file takes the transcript in large writes.
+  if (!typing_shown_) std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+}
 
 void ConsoleOutput::transcript(std::string_view text) {
   if (terminal_) {
     terminal_transcript(text);
   } else {
-    write_utf8(stdout, screen_text(text));
+    write_screen_text(text);
     at_line_start_ = !text.empty() && text.back() == '\n';
   }
-  // A whole line is out once its prompt is; a screen sees every character.
-  if (typing_shown_ || text.find('>') != std::string_view::npos) flush(stdout);
+  // A screen sees every stretch as it comes; a pipe or a file gets what was
+  // said when the session waits for input (send_transcript).
+  if (typing_shown_) flush(stdout);
+}
+
+void ConsoleOutput::send_transcript() { flush(stdout); }
+
+// screen_text(text) written out a buffer at a time, however long the text:
+// plain stretches are copied as they are.
+void ConsoleOutput::write_screen_text(std::string_view text) {
+  constexpr std::size_t kBuffer = 64 * 1024;
+  screen_.clear();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t plain = plain_end(text, at);
+    screen_.append(text, at, plain - at);
+    at = plain;
+    if (at < text.size() && text[at] == '\r') {
+      if (kLineEnd == "\r\n" || text.substr(at, 2) != "\r\n") screen_ += '\r';
+      ++at;
+    } else if (at < text.size()) {
+      std::size_t high = at;
+      while (high < text.size() && static_cast<unsigned char>(text[high]) >= 0x80) ++high;
+      screen_ += cp1252_to_utf8(text.substr(at, high - at));
+      at = high;
+    }
+    if (screen_.size() >= kBuffer) {
+      write_utf8(stdout, screen_);
+      screen_.clear();
+    }
+  }
+  write_utf8(stdout, screen_);
+  screen_.clear();
 }
 
 void ConsoleOutput::terminal_transcript(std::string_view text) {

@@ -33,6 +33,9 @@ class ConsoleOutput {
 
   /// A text that the transcript gains (Windows-1252).
   void transcript(std::string_view text);
+  /// Sends on what the transcript gained: on a screen it is out already; a pipe
+  /// or a file gets it when the session is about to wait for input.
+  void send_transcript();
   /// The transcript was emptied: the next text starts on a new line.
   void transcript_cleared();
   /// A message box (Windows-1252), on standard error.
@@ -58,6 +61,7 @@ class ConsoleOutput {
 
  private:
   void terminal_transcript(std::string_view text);
+  void write_screen_text(std::string_view text);
   void take_the_screen();
   void break_line();
   // In a terminal the text starts on a line of its own.
@@ -67,6 +71,7 @@ class ConsoleOutput {
   const bool typing_shown_;  // standard output is a screen
   std::function<void()> before_output_;
   bool at_line_start_ = true;  // the cursor is at the start of a line
+  std::string screen_;         // what goes out next, in a pipe or a file
   // In a terminal:
   bool hiding_echo_ = false;
   std::string echo_;             // the last echo, as the transcript holds it

@@ -29,6 +29,9 @@ class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
   void transcript_appended(std::string_view text) override;
   void transcript_cleared() override;
   void yield() override;
+  /// In a terminal Ilvea types a character at a time, so that Ctrl-C and the
+  /// timer come in mid-line; a pipe takes each reply in whole stretches.
+  bool types_each_character() override { return output_.terminal(); }
   bool bot_mode() override { return bot_mode_; }
   void set_bot_mode(bool on) override { bot_mode_ = on; }
   void enable_bot_menu() override {}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,7 +54,9 @@ class LineSplitter {
 
 /// Standard input, read a small buffer at a time and only as the session asks
 /// for lines: however much input waits, the memory stays the same.
-std::unique_ptr<LineSource> standard_input();
+/// `before_wait` runs whenever no line is at hand and the source is about to
+/// wait for more.
+std::unique_ptr<LineSource> standard_input(std::function<void()> before_wait = nullptr);
 
 /// Makes Ctrl-C (SIGINT) and SIGTERM end the session as /esci does: an input
 /// that waits returns kInterrupted, and interrupted() turns true.

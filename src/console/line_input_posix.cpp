@@ -37,11 +37,14 @@ void on_signal(int signal) {
 
 class PipeInput final : public LineSource {
  public:
+  explicit PipeInput(std::function<void()> before_wait) : before_wait_(std::move(before_wait)) {}
+
   Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override {
     for (;;) {
       if (splitter_.take(line)) return Result::kLine;
       if (ended_) return splitter_.take_rest(line) ? Result::kLine : Result::kEnd;
       if (interrupted()) return Result::kInterrupted;
+      if (before_wait_) before_wait_();
       const Wait wait = wait_for_input(STDIN_FILENO, deadline);
       if (wait == Wait::kTimeout) return Result::kTimeout;
       if (wait == Wait::kWoken) continue;
@@ -57,6 +60,7 @@ class PipeInput final : public LineSource {
   }
 
  private:
+  std::function<void()> before_wait_;
   LineSplitter splitter_;
   bool ended_ = false;
 };
@@ -93,7 +97,9 @@ bool take_continued() {
   return continued;
 }
 
-std::unique_ptr<LineSource> standard_input() { return std::make_unique<PipeInput>(); }
+std::unique_ptr<LineSource> standard_input(std::function<void()> before_wait) {
+  return std::make_unique<PipeInput>(std::move(before_wait));
+}
 
 void watch_interrupts() {
   if (g_wake[0] < 0 && pipe(g_wake) == 0) {

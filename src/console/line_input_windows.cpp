@@ -26,7 +26,8 @@ std::atomic<bool> g_interrupted{false};
 // then after everything Ilvea has said and the prompt.
 class ThreadInput final : public LineSource {
  public:
-  explicit ThreadInput(bool console) {
+  ThreadInput(bool console, std::function<void()> before_wait)
+      : before_wait_(std::move(before_wait)) {
     shared_->on_demand = console;
     std::thread(read_all, shared_).detach();
   }
@@ -34,6 +35,11 @@ class ThreadInput final : public LineSource {
   Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override {
     Shared& shared = *shared_;
     std::unique_lock lock(shared.mutex);
+    if (before_wait_ && shared.lines.empty() && !shared.end) {
+      lock.unlock();
+      before_wait_();
+      lock.lock();
+    }
     shared.wanted = true;
     shared.changed.notify_all();
     shared.changed.wait_until(lock, deadline, [&] {
@@ -103,6 +109,7 @@ class ThreadInput final : public LineSource {
     shared.changed.notify_all();
   }
 
+  std::function<void()> before_wait_;  // runs when no line is at hand
   std::shared_ptr<Shared> shared_ = make_current();
 
   static std::shared_ptr<Shared> make_current() {
@@ -121,9 +128,10 @@ BOOL WINAPI on_control(DWORD event) {
 
 }  // namespace
 
-std::unique_ptr<LineSource> standard_input() {
+std::unique_ptr<LineSource> standard_input(std::function<void()> before_wait) {
   DWORD mode = 0;
-  return std::make_unique<ThreadInput>(GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0);
+  return std::make_unique<ThreadInput>(GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0,
+                                       std::move(before_wait));
 }
 
 void watch_interrupts() { SetConsoleCtrlHandler(on_control, TRUE); }

@@ -213,7 +213,8 @@ int main(int argc, char** argv) {
     return ilvea::kExitDone;
   }
 #endif
-  const std::unique_ptr<ilvea::LineSource> input = ilvea::standard_input();
+  const std::unique_ptr<ilvea::LineSource> input =
+      ilvea::standard_input([&] { ui.output().send_transcript(); });
   session.run(*input);
   return ilvea::kExitDone;
 }

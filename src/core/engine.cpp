@@ -1,5 +1,6 @@
 #include "core/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -142,14 +143,33 @@ void Engine::end_run(bool after_farewell) {
 // The say operation.
 
 void Engine::append_transcript(std::string_view text) {
-  transcript_ += text;
+  transcript_->append(text);
   ui_.transcript_appended(text);
+}
+
+std::string Engine::transcript() const {
+  std::string text;
+  transcript_->read([&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 void Engine::uscita(std::string_view s) {
   if (ended_) throw Stopped{};
-  // No control leaves as it is: a knowledge line may hold any byte.
-  const std::string line = blank_controls(std::string(s));
+  // No control leaves as it is: a knowledge line may hold any byte. Only a
+  // line that holds one is copied, so a long fragment costs no copy.
+  std::string blanked;
+  std::string_view line = s;
+  if (std::any_of(s.begin(), s.end(), is_control_1252)) {
+    blanked = blank_controls(std::string(s));
+    line = blanked;
+  }
+  if (!ui_.types_each_character() && !(state_.answered && state_.voice)) {
+    say_in_runs(line);
+    return;
+  }
   bool shown = true;
   for (const char c : line) {
     if (c == '[') {
@@ -165,6 +185,20 @@ void Engine::uscita(std::string_view s) {
     if (ended_) throw Stopped{};
   }
   if (!state_.echoing && ui_.bot_mode()) relay(line, RelayKind::kSay);
+  append_transcript("\r\n>");
+}
+
+// uscita for a front end that needs no yield per character: each stretch
+// between the brackets goes out whole, with one yield for the line.
+void Engine::say_in_runs(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t hide = std::min(s.find('[', at), s.size());
+    if (hide > at) append_transcript(s.substr(at, hide - at));
+    at = s.find(']', hide);  // shown again from the "]" on
+  }
+  ui_.yield();
+  if (ended_) throw Stopped{};
+  if (!state_.echoing && ui_.bot_mode()) relay(s, RelayKind::kSay);
   append_transcript("\r\n>");
 }
 
@@ -194,7 +228,10 @@ Status Engine::start_up(std::string apppath) {
     state_.assimilating = false;
     state_.mayspeak = true;
     state_.echoing = false;
-    transcript_.clear();
+    if (std::unique_ptr<TranscriptStore> spool = env_.open_transcript_spool()) {
+      transcript_ = std::move(spool);
+    }
+    transcript_->clear();
     state_.apppath = std::move(apppath);
     state_.mood = 30;
     state_.question = false;
@@ -273,8 +310,10 @@ void Engine::toggle_assimilation() {
 
 void Engine::save_log() {
   run_or_queue([this] {
-    const Status status =
-        env_.append_file(AppFile::kLog, transcript_ + std::string(43, '-') + "\r\n");
+    const std::string end = std::string(43, '-') + "\r\n";
+    const Status status = env_.append_file_pieces(
+        AppFile::kLog,
+        [&](const TranscriptStore::Sink& sink) { return transcript_->read(sink) && sink(end); });
     if (!status.ok()) {
       ui_.report_error("Il log non \xE8 stato salvato: " + status.message());
       return;
@@ -290,7 +329,7 @@ void Engine::toggle_voice() {
 void Engine::new_chat() {
   // Once the program has ended, the farewell stays in view.
   if (ended_) return;
-  transcript_.clear();
+  transcript_->clear();
   ui_.transcript_cleared();
 }
 
@@ -573,6 +612,9 @@ Status Engine::download() {
   std::string bytes;
   Status status = env_.read_file(AppFile::kKnowledge, &bytes);
   if (status.ok()) {
+    loaded_size_ = bytes.size();
+    loaded_tail_.clear();
+    keep_tail(bytes);
     knowledge_->load(std::move(bytes));
   } else {
     loaded_stamp_.reset();
@@ -589,10 +631,50 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
   const bool only_record = before && after && before == loaded_stamp_ &&
                            after->size == before->size + record.size() &&
                            knowledge_stamp() == after;
-  if (!only_record) return download();
-  knowledge_->append(record);
-  loaded_stamp_ = after;
-  return Status::Ok();
+  if (only_record) {
+    knowledge_->append(record);
+    loaded_stamp_ = after;
+    loaded_size_ += record.size();
+    keep_tail(record);
+    return Status::Ok();
+  }
+  if (catch_up()) return Status::Ok();
+  return download();
+}
+
+// The file gained bytes from elsewhere too. When the bytes held are still
+// there (the same file, no shorter, ending with the same bytes), only what
+// follows them is read and taken in; false otherwise, and nothing changes.
+bool Engine::catch_up() {
+  const std::optional<FileStamp> now = knowledge_stamp();
+  if (!now || !loaded_stamp_ || now->file_id != loaded_stamp_->file_id ||
+      now->size < loaded_size_) {
+    return false;
+  }
+  const std::uint64_t from = loaded_size_ - loaded_tail_.size();
+  std::string bytes;
+  if (!env_.read_file_from(AppFile::kKnowledge, from, &bytes).ok() ||
+      !std::string_view(bytes).starts_with(loaded_tail_)) {
+    return false;
+  }
+  bytes.erase(0, loaded_tail_.size());
+  knowledge_->append(bytes);
+  loaded_stamp_ = now;
+  loaded_size_ += bytes.size();
+  keep_tail(bytes);
+  return true;
+}
+
+// Keeps the last few kilobytes of the knowledge file as held, `bytes` being
+// what the held ones gained.
+void Engine::keep_tail(std::string_view bytes) {
+  constexpr std::size_t kTail = 4096;
+  if (bytes.size() >= kTail) {
+    loaded_tail_.assign(bytes.substr(bytes.size() - kTail));
+    return;
+  }
+  loaded_tail_ += bytes;
+  if (loaded_tail_.size() > kTail) loaded_tail_.erase(0, loaded_tail_.size() - kTail);
 }
 
 void Engine::search(std::string_view sw) {

@@ -17,6 +17,7 @@
 #include "core/env.h"
 #include "core/knowledge_store.h"
 #include "core/status.h"
+#include "core/transcript_store.h"
 #include "core/ui.h"
 
 namespace ilvea {
@@ -88,7 +89,7 @@ class Engine {
   /// The knowledge itself, for tests that set the carried token.
   KnowledgeStore& mutable_knowledge() { return *knowledge_; }
   /// The transcript, Windows-1252, with its CR LF line ends and ">" prompts.
-  const std::string& transcript() const { return transcript_; }
+  std::string transcript() const;
   /// True while an output is under way.
   bool busy() const { return busy_; }
   /// True once the program has been ended.
@@ -133,10 +134,13 @@ class Engine {
   void bot_command(std::string_view text);
   void relay(std::string_view text, RelayKind kind);
   void append_transcript(std::string_view text);
+  void say_in_runs(std::string_view s);
   void end_run(bool after_farewell = false);
   std::optional<FileStamp> knowledge_stamp();
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
+  bool catch_up();
+  void keep_tail(std::string_view bytes);
 
   Env& env_;
   Ui& ui_;
@@ -149,7 +153,10 @@ class Engine {
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
   std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
-  std::string transcript_;
+  std::uint64_t loaded_size_ = 0;          // the bytes of it that the held knowledge has
+  std::string loaded_tail_;                // the last of them, to tell they are still there
+  // In memory until the start-up opens the platform's spool, if it has one.
+  std::unique_ptr<TranscriptStore> transcript_ = std::make_unique<MemoryTranscript>();
   std::deque<std::function<void()>> pending_;
   bool busy_ = false;
   bool ended_ = false;

@@ -9,11 +9,15 @@
 // All texts are Windows-1252 bytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/status.h"
+#include "core/transcript_store.h"
 
 namespace ilvea {
 
@@ -66,12 +70,35 @@ class Env {
   /// Reads a whole file. Fails with NotFound when it does not exist; the
   /// message names the file and the folder.
   virtual Status read_file(AppFile file, std::string* contents) = 0;
+  /// Reads the file from byte `offset` on (nothing when it is shorter). By
+  /// default the whole file is read and its start dropped.
+  virtual Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) {
+    Status status = read_file(file, contents);
+    if (status.ok()) contents->erase(0, std::min<std::uint64_t>(offset, contents->size()));
+    return status;
+  }
   /// Appends one whole record and flushes it to disk, creating a missing file.
   /// A last line without its line end (a torn record, a line written by hand)
   /// is ended first, so the record starts a line of its own; the file then
   /// grows by more than the record. On failure the file keeps exactly what it
   /// held before.
   virtual Status append_file(AppFile file, std::string_view record) = 0;
+  /// Appends one whole record that `pieces` hands to its sink piece by piece,
+  /// as append_file does; a `pieces` that returns false fails the append. By
+  /// default the pieces are gathered and appended as one.
+  using Pieces = std::function<bool(const TranscriptStore::Sink&)>;
+  virtual Status append_file_pieces(AppFile file, const Pieces& pieces) {
+    std::string record;
+    const bool whole = pieces([&record](std::string_view piece) {
+      record += piece;
+      return true;
+    });
+    if (!whole) return Status::IoError("il testo da scrivere non si pu\xF2 rileggere");
+    return append_file(file, record);
+  }
+  /// A spool file for the transcript, kept out of memory; null when the
+  /// platform keeps none, and the engine then holds the transcript itself.
+  virtual std::unique_ptr<TranscriptStore> open_transcript_spool() { return nullptr; }
   /// Reads what tells the file's present state from another, so that the
   /// engine can tell whether it still holds what was last read and appended.
   /// An Env that cannot tell fails; the engine then reads the whole file again

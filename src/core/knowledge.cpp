@@ -41,6 +41,45 @@ const std::array<char, 256>& lower_table() {
 
 char lower(char c) { return lower_table()[static_cast<unsigned char>(c)]; }
 
+// How far the searches for a comma or period look a byte at a time: a
+// fragment is most often short.
+constexpr std::size_t kNear = 128;
+
+// The first comma or period of text[from, to), or `to`. Past the near bytes it
+// looks in stretches that double, so that a far one costs a fast scan.
+std::size_t first_cut(std::string_view text, std::size_t from, std::size_t to) {
+  for (const std::size_t near = std::min(to, from + kNear); from < near; ++from) {
+    if (is_cut(text[from])) return from;
+  }
+  for (std::size_t step = kNear; from < to; from += step, step *= 2) {
+    const std::size_t end = to - from > step ? from + step : to;
+    const auto* comma = static_cast<const char*>(std::memchr(text.data() + from, ',', end - from));
+    const auto* period = static_cast<const char*>(std::memchr(text.data() + from, '.', end - from));
+    if (comma != nullptr || period != nullptr) {
+      const char* found = comma == nullptr    ? period
+                          : period == nullptr ? comma
+                                              : std::min(comma, period);
+      return static_cast<std::size_t>(found - text.data());
+    }
+  }
+  return to;
+}
+
+// One past the last comma or period of text[0, to), or 0.
+std::size_t after_last_cut(std::string_view text, std::size_t to) {
+  for (const std::size_t near = to > kNear ? to - kNear : 0; to > near; --to) {
+    if (is_cut(text[to - 1])) return to;
+  }
+  for (std::size_t step = kNear; to > 0; step *= 2) {
+    const std::size_t begin = to > step ? to - step : 0;
+    std::size_t last = npos;
+    for (std::size_t at = begin; (at = first_cut(text, at, to)) < to; ++at) last = at;
+    if (last != npos) return last + 1;
+    to = begin;
+  }
+  return 0;
+}
+
 std::size_t count_cuts(std::string_view span) {
   return static_cast<std::size_t>(std::count_if(span.begin(), span.end(), is_cut));
 }
@@ -407,6 +446,9 @@ bool is_line_end(char c) { return c == '\r' || c == '\n'; }
 // Shares of at least this many bytes; a smaller text is taken by one thread.
 constexpr std::size_t kSmallestShare = std::size_t{1} << 20;
 
+// The index takes shares of at least this many bytes.
+constexpr std::size_t kSmallestIndexShare = std::size_t{8} << 20;
+
 // Shares of at most this many bytes, so that a position inside one fits in 32 bits.
 constexpr std::size_t kLargestShare = std::size_t{1} << 31;
 
@@ -473,9 +515,11 @@ struct LineShare {
 // Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(Knowledge::Held& held) {
   const std::string_view text(held.text);
-  // Each share's table holds the words it meets, so they are fewer than for
-  // the line ends: the tables together stay small beside the text.
-  const std::size_t count = std::min<std::size_t>(share_count(text.size()), 4);
+  // On every core, in shares of at least kSmallestIndexShare: each share's
+  // table holds the words it meets, so that with larger shares the tables
+  // together stay small beside the text.
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::clamp<std::size_t>(text.size() / kSmallestIndexShare, 1, cores);
   std::vector<TextIndex> parts(count);
   side_by_side(count, [&](std::size_t i) {
     const std::size_t begin = share_begin(text.size(), count, i);
@@ -659,17 +703,16 @@ void Knowledge::index_new_text() {
 Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const {
   if (!with_fragment) return {true, {}};
   const std::string& text = held_->text;
-  std::size_t begin = closing == npos ? 0 : closing;
-  while (begin > 0 && !is_cut(text[begin - 1])) --begin;
-  std::size_t end = begin;
-  while (!is_cut(text[end])) ++end;
-  Match match{true, {}};
-  if (begin == 0 && length_of(carried_) <= kLongestSpelt) {
-    match.fragment.reserve(length_of(carried_) + end);
-    spell_out(carried_.get(), match.fragment);
-  }
-  match.fragment.append(text, begin, end - begin);
-  return match;
+  const std::size_t begin = closing == npos ? 0 : after_last_cut(text, closing);
+  const std::size_t end = first_cut(text, begin, text.size());
+  const std::string_view held = std::string_view(text).substr(begin, end - begin);
+  if (begin != 0 || !carried_ || length_of(carried_) > kLongestSpelt) return {true, held};
+  // Opened by the carried token, spelt out before it.
+  said_.clear();
+  said_.reserve(length_of(carried_) + held.size());
+  spell_out(carried_.get(), said_);
+  said_ += held;
+  return {true, said_};
 }
 
 KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragment) {

@@ -88,9 +88,10 @@ class Knowledge final : public KnowledgeStore {
   PiecePtr rest_;   // what follows P
   PiecePtr whole_;  // all of S, when it holds no cut
 
-  PiecePtr token_;        // the carried token; null when empty
-  PiecePtr carried_;      // the carried token while a search runs
-  bool settled_ = false;  // searches leave token_ as it is until the text changes
+  mutable std::string said_;  // a said fragment that the carried token opens
+  PiecePtr token_;            // the carried token; null when empty
+  PiecePtr carried_;          // the carried token while a search runs
+  bool settled_ = false;      // searches leave token_ as it is until the text changes
 };
 
 }  // namespace ilvea

@@ -18,8 +18,10 @@ class KnowledgeStore {
  public:
   /// The outcome of one search.
   struct Match {
-    bool found = false;    // some closed token equals the word
-    std::string fragment;  // the fragment of the first match, as held
+    bool found = false;  // some closed token equals the word
+    // The fragment of the first match, as held; valid until the next search
+    // or change of the knowledge.
+    std::string_view fragment;
   };
 
   virtual ~KnowledgeStore() = default;

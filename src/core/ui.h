@@ -24,6 +24,11 @@ class Ui {
   /// Events that reach the engine meanwhile are queued or act at once as the
   /// engine decides; they never re-enter a running operation.
   virtual void yield() = 0;
+  /// True when the front end shows a line as it is typed (a window that paints
+  /// meanwhile) and so needs a yield after every character. Otherwise, while
+  /// no letter is spoken, the engine hands it each shown stretch of a line in
+  /// one piece and yields once at the end of the line.
+  virtual bool types_each_character() { return true; }
 
   /// Bot mode, held by the options window.
   virtual bool bot_mode() = 0;

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "platform/settings.h"
 #include "platform/system_text.h"
+#include "platform/transcript_spool.h"
 
 namespace ilvea {
 namespace {
@@ -55,8 +56,20 @@ Status AppEnv::read_file(AppFile file, std::string* contents) {
   return folder_.read(file, contents);
 }
 
+Status AppEnv::read_file_from(AppFile file, std::uint64_t offset, std::string* contents) {
+  return folder_.read_from(file, offset, contents);
+}
+
 Status AppEnv::append_file(AppFile file, std::string_view record) {
   return folder_.append(file, record);
+}
+
+Status AppEnv::append_file_pieces(AppFile file, const Pieces& pieces) {
+  return folder_.append(file, pieces);
+}
+
+std::unique_ptr<TranscriptStore> AppEnv::open_transcript_spool() {
+  return ilvea::open_transcript_spool(folder_.path());
 }
 
 Status AppEnv::stamp_file(AppFile file, FileStamp* stamp) { return folder_.stamp(file, stamp); }

@@ -29,7 +29,10 @@ class AppEnv final : public Env {
   const std::filesystem::path& folder() const { return folder_.path(); }
 
   Status read_file(AppFile file, std::string* contents) override;
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override;
   Status append_file(AppFile file, std::string_view record) override;
+  Status append_file_pieces(AppFile file, const Pieces& pieces) override;
+  std::unique_ptr<TranscriptStore> open_transcript_spool() override;
   Status stamp_file(AppFile file, FileStamp* stamp) override;
   TimeOfDay local_time() override;
   std::string format_time(const TimeOfDay& time) override;

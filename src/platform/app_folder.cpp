@@ -20,6 +20,10 @@ std::string AppFolder::describe(AppFile file) const {
   return std::string("\"") + file_name(file) + "\" nella cartella \"" + path_text(folder_) + "\"";
 }
 
+Status AppFolder::append(AppFile file, std::string_view record) const {
+  return append(file, [record](const TranscriptStore::Sink& sink) { return sink(record); });
+}
+
 std::string path_text(const std::filesystem::path& path) { return utf8_to_cp1252(path_utf8(path)); }
 
 std::string quoted_path_text(const std::filesystem::path& path) {

@@ -44,12 +44,17 @@ class AppFolder {
   /// I/O error when it is a folder; gives the empty text for a device or a
   /// pipe. A failure's message (Windows-1252) names the file and the folder.
   Status read(AppFile file, std::string* contents) const;
+  /// Reads the file from byte `offset` on; the same as read() otherwise.
+  Status read_from(AppFile file, std::uint64_t offset, std::string* contents) const;
   /// Appends `record` and flushes it to disk, creating a missing file. A file
   /// whose last line has no line end (a record torn by a crash, a last line
   /// written by hand) gets one first, in the same write, so the record always
   /// starts a line of its own and nothing is glued to what was there. A file
   /// that this call created is on disk, its folder synced, before it returns.
   Status append(AppFile file, std::string_view record) const;
+  /// The same for the record that `pieces` hands over piece by piece; a
+  /// `pieces` that stops fails the append, which then leaves nothing of it.
+  Status append(AppFile file, const Env::Pieces& pieces) const;
   /// True iff the file is a regular file whose last byte is no line end: the
   /// next append will end that line first.
   bool ends_open(AppFile file) const;

@@ -190,7 +190,35 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   return Status::Ok();
 }
 
-Status AppFolder::append(AppFile file, std::string_view record) const {
+Status AppFolder::read_from(AppFile file, std::uint64_t offset, std::string* contents) const {
+  if (offset == 0) return read(file, contents);
+  const int fd = ::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return Status::NotFound("il file " + describe(file) + " non esiste");
+    return posix_error("impossibile aprire " + describe(file), errno);
+  }
+  Descriptor descriptor(fd);
+  contents->clear();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Status::IoError("impossibile leggere " + describe(file) + ": non \xE8 un file regolare");
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(offset));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      contents->clear();
+      return posix_error("impossibile leggere " + describe(file), errno);
+    }
+    contents->append(buffer, static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return Status::Ok();
+}
+
+Status AppFolder::append(AppFile file, const Env::Pieces& pieces) const {
   const std::string path = path_of(file).string();
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   int error = 0;
@@ -230,21 +258,35 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   const int fd = descriptor->get();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const off_t former = info.st_size;
-  // A tail without its line end is ended in the same write as the record.
+  // A tail without its line end (a torn record, a line written by hand) is
+  // ended before the record's first byte, so the record starts a line of its
+  // own; an empty record changes nothing.
   std::string_view line_end;
-  if (!record.empty()) error = line_end_needed(fd, former, &line_end);
-  const std::string ended = line_end.empty() ? std::string() : std::string(line_end) += record;
-  const std::string_view bytes = line_end.empty() ? record : std::string_view(ended);
+  error = line_end_needed(fd, former, &line_end);
   std::size_t written = 0;
-  while (error == 0 && written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      break;
+  const auto write_bytes = [&](std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        return false;
+      }
+      written += static_cast<std::size_t>(n);
+      bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    written += static_cast<std::size_t>(n);
-  }
+    return true;
+  };
+  // The line end goes in the same write as the record's first piece.
+  const auto write_all = [&](std::string_view piece) {
+    if (piece.empty() || line_end.empty()) return write_bytes(piece);
+    std::string ended(line_end);
+    line_end = {};
+    ended += piece;
+    return write_bytes(ended);
+  };
+  const bool whole = error == 0 && pieces(write_all);
+  if (!whole && error == 0) error = EIO;  // the record could not be gathered
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error == 0 && created) error = sync_folder(folder_);
   if (error != 0) {

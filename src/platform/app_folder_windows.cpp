@@ -3,6 +3,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,10 @@ class Handle {
 }  // namespace
 
 Status AppFolder::read(AppFile file, std::string* contents) const {
+  return read_from(file, 0, contents);
+}
+
+Status AppFolder::read_from(AppFile file, std::uint64_t offset, std::string* contents) const {
   const DWORD attributes = GetFileAttributesW(path_of(file).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
@@ -66,8 +71,13 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   // end, or block: it holds no text.
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) return Status::Ok();
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(handle.get(), &size))
-    contents->reserve(static_cast<std::size_t>(size.QuadPart));
+  if (GetFileSizeEx(handle.get(), &size) && static_cast<std::uint64_t>(size.QuadPart) > offset)
+    contents->reserve(static_cast<std::size_t>(static_cast<std::uint64_t>(size.QuadPart) - offset));
+  LARGE_INTEGER start{};
+  start.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handle.get(), start, nullptr, FILE_BEGIN)) {
+    return windows_error("impossibile leggere " + describe(file), GetLastError());
+  }
   char buffer[1 << 16];
   for (;;) {
     DWORD n = 0;
@@ -123,7 +133,7 @@ void delete_on_close(HANDLE handle) {
 
 }  // namespace
 
-Status AppFolder::append(AppFile file, std::string_view record) const {
+Status AppFolder::append(AppFile file, const Env::Pieces& pieces) const {
   const std::string refused = "impossibile scrivere " + describe(file) + ": ";
   for (;;) {
     // Others may read and append meanwhile; the lock below orders the appends.
@@ -161,27 +171,44 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     const LARGE_INTEGER zero{};
     DWORD error = 0;
     std::string_view line_end;
-    std::string ended;  // the record after the line end of a torn tail
-    std::string_view bytes = record;
     if (!SetFilePointerEx(handle.get(), zero, &former, FILE_END)) {
       error = GetLastError();
-    } else if (!record.empty()) {
+    } else {
+      // A tail without its line end is ended before the record's first byte,
+      // in the same write; an empty record changes nothing.
       error = line_end_needed(handle.get(), former, &line_end);
-      if (!line_end.empty()) bytes = ended = std::string(line_end) += record;
     }
     // The read of the last byte moved the file pointer: the write goes at the end.
     if (error == 0 && !SetFilePointerEx(handle.get(), zero, nullptr, FILE_END)) {
       error = GetLastError();
     }
-    if (error == 0 && bytes.size() > MAXDWORD) error = ERROR_FILE_TOO_LARGE;
+    const auto write_bytes = [&](std::string_view bytes) {
+      while (!bytes.empty()) {
+        const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+        DWORD written = 0;
+        if (!WriteFile(handle.get(), bytes.data(), size, &written, nullptr)) {
+          error = GetLastError();
+          return false;
+        }
+        if (written != size) {
+          error = ERROR_DISK_FULL;
+          return false;
+        }
+        bytes.remove_prefix(size);
+      }
+      return true;
+    };
     if (error == 0) {
-      DWORD written = 0;
-      if (!WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                     nullptr)) {
-        error = GetLastError();
-      } else if (written != bytes.size()) {
-        error = ERROR_DISK_FULL;
-      } else if (!FlushFileBuffers(handle.get())) {
+      const bool whole = pieces([&](std::string_view piece) {
+        if (piece.empty() || line_end.empty()) return write_bytes(piece);
+        std::string ended(line_end);
+        line_end = {};
+        ended += piece;
+        return write_bytes(ended);
+      });
+      if (!whole && error == 0) {
+        error = ERROR_READ_FAULT;  // the record could not be gathered
+      } else if (error == 0 && !FlushFileBuffers(handle.get())) {
         error = GetLastError();
       }
     }

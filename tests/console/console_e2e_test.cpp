@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <thread>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "console_run.h"
 
 namespace ilvea::testing {
@@ -81,6 +84,40 @@ TEST_F(ConsoleSessionTest, WholeSessionLeavesExactFiles) {
     }
   }
   EXPECT_EQ(folder.read("IlveaLOG.txt"), log_before_save + kDashes + kDashes);
+}
+
+// A long session keeps its transcript in a spool file without a name: the log
+// saves exactly what was said since the new chat, and the folder holds no
+// other file, during the run or after it.
+TEST_F(ConsoleSessionTest, LongSessionSavesTheTranscriptSinceTheNewChat) {
+  folder.write("replicante.txt", "il mare blu . \r\n");  // the same in UTF-8
+  std::string input;
+  for (int i = 0; i < 50000; ++i) input += "prima " + std::to_string(i) + "\n";
+  input += "/nuova\n";
+  for (int i = 0; i < 150000; ++i) input += "dopo " + std::to_string(i) + " mare\n";
+  input += "/salva\n";
+  const ConsoleRun result = run(input);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::size_t start = result.out.find("dopo 0 mare\n>");
+  const std::size_t end = result.out.rfind("file log salvato\n>");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::string log;
+  for (const char c : std::string_view(result.out).substr(start, end - start)) {
+    if (c == '\n') log += '\r';
+    log += c;
+  }
+  // Megabytes each: told by their sizes, not printed.
+  const std::string saved = folder.read("IlveaLOG.txt");
+  EXPECT_TRUE(saved == log + kDashes) << saved.size() << " bytes saved of " << log.size() + 45;
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  // No spool is left behind (the access code's guard file may be there).
+  std::erase(files, ".ilvea_accesso");
+  EXPECT_EQ(files, (std::vector<std::string>{"IlveaLOG.txt", "replicante.txt"}));
 }
 
 // The carried token grows past the knowledge's own size and opens the fragment

@@ -46,19 +46,38 @@ struct Chat {
 // ---------------------------------------------------------------------------
 // uscita
 
+// A window gets a yield after every character; a front end that shows no
+// line as it is typed gets each shown stretch whole and one yield a line.
 TEST(UscitaTest, BracketsHideText) {
   const struct {
     const char* line;
     const char* shown;
-  } cases[] = {{"ab[cd]ef", "ab]ef"},  {"[abc", ""},  {"x]y", "x]y"}, {"", ""},
-               {"a[b[c]d]e", "a]d]e"}, {"[x]]", "]]"}};
-  for (const auto& c : cases) {
-    FakeEnv env;
-    RecordingUi ui;
-    Engine engine(env, ui);
-    engine.uscita(c.line);
-    EXPECT_EQ(ui.transcript, std::string(c.shown) + "\r\n>") << c.line;
-    EXPECT_EQ(ui.yields, static_cast<int>(std::string_view(c.line).size())) << c.line;
+    Lines stretches;  // handed to a front end that takes stretches
+  } cases[] = {{"ab[cd]ef", "ab]ef", {"ab", "]ef"}},
+               {"[abc", "", {}},
+               {"x]y", "x]y", {"x]y"}},
+               {"", "", {}},
+               {"a[b[c]d]e", "a]d]e", {"a", "]d]e"}},
+               {"[x]]", "]]", {"]]"}},
+               {"[a][b]", "]]", {"]", "]"}}};
+  for (const bool each_character : {true, false}) {
+    for (const auto& c : cases) {
+      FakeEnv env;
+      RecordingUi ui;
+      ui.each_character = each_character;
+      ui.keep_pieces = true;
+      Engine engine(env, ui);
+      ui.bot = true;
+      engine.uscita(c.line);
+      EXPECT_EQ(ui.transcript, std::string(c.shown) + "\r\n>") << c.line;
+      EXPECT_EQ(env.relayed, (std::vector<FakeEnv::Relayed>{{c.line, RelayKind::kSay}})) << c.line;
+      const std::size_t characters = std::string_view(c.line).size();
+      EXPECT_EQ(ui.yields, static_cast<int>(each_character ? characters : 1)) << c.line;
+      if (each_character) continue;
+      Lines pieces = c.stretches;
+      pieces.push_back("\r\n>");
+      EXPECT_EQ(ui.pieces, pieces) << c.line;
+    }
   }
 }
 
@@ -73,18 +92,25 @@ TEST(UscitaTest, RelaysWholeLineAfterTypingItAndBeforeThePrompt) {
   EXPECT_EQ(ui.transcript, "ab]ef\r\n>");
 }
 
+// Also where the front end takes whole stretches: a spoken line is typed a
+// character at a time.
 TEST(UscitaTest, VoiceSpellsShownCharactersUpperCasedOnlyWhenAnswered) {
-  Chat chat;
-  chat.engine.toggle_voice();
-  chat.engine.uscita("no");  // answered is false after start-up
-  EXPECT_TRUE(chat.env.spoken.empty());
+  for (const bool each_character : {true, false}) {
+    Chat chat;
+    chat.ui.each_character = each_character;
+    chat.engine.toggle_voice();
+    chat.engine.uscita("no");  // answered is false after start-up
+    EXPECT_TRUE(chat.env.spoken.empty());
 
-  chat.env.files[AppFile::kKnowledge] = "";
-  chat.say("che fai?");  // a fixed answer sets answered
-  EXPECT_EQ(chat.env.spoken, (Lines{"P", "A", "R", "L", "O", " ", "C", "O", "N", " ", "T", "E"}));
-  chat.env.spoken.clear();
-  chat.engine.uscita("\xE8 [x]y");
-  EXPECT_EQ(chat.env.spoken, (Lines{"\xC8", " ", "]", "Y"}));
+    chat.env.files[AppFile::kKnowledge] = "";
+    chat.say("che fai?");  // a fixed answer sets answered
+    EXPECT_EQ(chat.env.spoken, (Lines{"P", "A", "R", "L", "O", " ", "C", "O", "N", " ", "T", "E"}));
+    chat.env.spoken.clear();
+    chat.ui.yields = 0;
+    chat.engine.uscita("\xE8 [x]y");
+    EXPECT_EQ(chat.env.spoken, (Lines{"\xC8", " ", "]", "Y"}));
+    EXPECT_EQ(chat.ui.yields, 6);
+  }
 }
 
 // A line end or another control inside a submitted line (Ctrl-V in a terminal,
@@ -324,16 +350,19 @@ TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
   EXPECT_EQ(unstamped.env.reads, 2);
 }
 
+// A line added by hand is read alone, after the held bytes are found
+// unchanged; a file rewritten is read again whole.
 TEST(LearningTest, FileChangedByHandIsReadAgain) {
   const std::string hand = "il gatto \xE8 nero . \r\n";
   const struct {
     const char* name;
     bool during_say;  // changed while "sì...ho capito" is typed, else before the line
     bool replace;     // the whole file rewritten, else a line added at its end
+    int reads;        // whole reads, the start-up's included
   } cases[] = {
-      {"line added before", false, false},
-      {"file rewritten before, same size", false, true},
-      {"line added during the say", true, false},
+      {"line added before", false, false, 1},
+      {"file rewritten before, same size", false, true, 2},
+      {"line added during the say", true, false, 1},
   };
   for (const auto& c : cases) {
     Chat chat("il mare \xE8 blu . \r\n");
@@ -355,7 +384,8 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
       change();
     }
     chat.say("il cielo \xE8 grigio");
-    EXPECT_EQ(chat.env.reads, 2) << c.name;
+    EXPECT_EQ(chat.env.reads, c.reads) << c.name;
+    EXPECT_EQ(chat.env.partial_reads, 1) << c.name;
     const char* said = c.replace ? ">il gatto \xE8 nero " : "> il gatto \xE8 nero ";
     EXPECT_EQ(chat.say("gatto?"), Lines{said}) << c.name;
   }

@@ -26,7 +26,8 @@ class FakeEnv : public Env {
   // What the engine did.
   std::vector<std::string> spoken;
   std::vector<Relayed> relayed;
-  int reads = 0;
+  int reads = 0;          // whole files read
+  int partial_reads = 0;  // files read from a place on
 
   // What the world looks like.
   std::map<AppFile, std::string> files;  // a file that is absent is missing
@@ -42,6 +43,13 @@ class FakeEnv : public Env {
     const auto found = files.find(file);
     if (found == files.end()) return Status::NotFound("missing file");
     *contents = found->second;
+    return Status::Ok();
+  }
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override {
+    ++partial_reads;
+    const auto found = files.find(file);
+    if (found == files.end()) return Status::NotFound("missing file");
+    *contents = found->second.substr(std::min<std::uint64_t>(offset, found->second.size()));
     return Status::Ok();
   }
   // As the platform's: a last line without its line end is ended first.
@@ -104,6 +112,11 @@ class ErrorEnv : public Env {
     if (fail_reads) return Status::IoError("injected read failure");
     return target_.read_file(file, contents);
   }
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override {
+    if (chosen()) return fault;
+    if (fail_reads) return Status::IoError("injected read failure");
+    return target_.read_file_from(file, offset, contents);
+  }
   Status append_file(AppFile file, std::string_view record) override {
     if (chosen()) return fault;
     if (fail_appends[file]) return Status::IoError("injected append failure");
@@ -146,13 +159,20 @@ class RecordingUi : public Ui {
   // What the user does.
   bool bot = false;
   std::function<void()> on_yield;  // runs inside a yield, as a window event would
+  bool each_character = true;      // a window that paints as a line is typed
+  bool keep_pieces = false;        // keep each appended text in `pieces`
+  std::vector<std::string> pieces;
 
-  void transcript_appended(std::string_view text) override { transcript += text; }
+  void transcript_appended(std::string_view text) override {
+    transcript += text;
+    if (keep_pieces) pieces.emplace_back(text);
+  }
   void transcript_cleared() override { transcript.clear(); }
   void yield() override {
     ++yields;
     if (on_yield) on_yield();
   }
+  bool types_each_character() override { return each_character; }
   bool bot_mode() override { return bot; }
   void set_bot_mode(bool on) override { bot = on; }
   void show_relayed(std::string_view text) override { shown_relayed.emplace_back(text); }

@@ -134,6 +134,34 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
   }
 }
 
+// Fragments far longer than the few bytes around a match that are looked at
+// one by one: the cuts before and after it are found however far they lie.
+TEST(KnowledgeDifferentialTest, StoresAgreeOnFragmentsOfEveryLength) {
+  Random random(2512);
+  for (const std::size_t length :
+       {1, 100, 127, 128, 129, 255, 256, 257, 383, 384, 385, 1000, 5000, 70000}) {
+    std::string file;
+    for (int fragment = 0; fragment < 6; ++fragment) {
+      std::string text;
+      while (text.size() < length) text += std::string(random.pick(kWords)) + " ";
+      text.resize(length);
+      file += text + (random.one_in(2) ? "," : " . \r\n");
+    }
+    Knowledge fast;
+    testing::ReferenceKnowledge reference;
+    fast.load(file);
+    reference.load(file);
+    for (const char* word : kWords) {
+      const std::string lower = to_lower_1252(word);
+      const KnowledgeStore::Match got = fast.search(lower, true);
+      const KnowledgeStore::Match expected = reference.search(lower, true);
+      ASSERT_EQ(got.found, expected.found) << length << " " << lower;
+      ASSERT_EQ(got.fragment, expected.fragment) << length << " " << lower;
+      ASSERT_EQ(fast.carried(), reference.carried()) << length << " " << lower;
+    }
+  }
+}
+
 // Knowledge with no comma or period, or with no blank, never closes the
 // carried token, which grows by the whole knowledge at every search (doubling
 // where there are periods) until an appended line brings what closes it.
@@ -180,6 +208,9 @@ TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearc
 struct Twin {
   explicit Twin(const std::string& file) {
     reference_env.stamps = false;
+    // The fast side's front end takes whole stretches, the reference's a
+    // character at a time.
+    fast_ui.each_character = false;
     fast_env.files[AppFile::kKnowledge] = file;
     reference_env.files[AppFile::kKnowledge] = file;
     EXPECT_TRUE(fast.start_up("/app").ok());

@@ -74,7 +74,7 @@ KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, bool wit
         continue;
       }
       if (to_lower_1252(token) == word) {
-        if (!match.found && with_fragment) match.fragment = fragment;
+        if (!match.found && with_fragment) match.fragment = said_ = fragment;
         match.found = true;
       }
       token.clear();

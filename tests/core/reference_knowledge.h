@@ -34,6 +34,7 @@ class ReferenceKnowledge final : public KnowledgeStore {
 
  private:
   std::string token_;
+  std::string said_;  // the fragment of the latest match
   std::vector<std::string> lines_;
   bool line_open_ = false;  // the bytes taken in so far do not end with a line end
 };

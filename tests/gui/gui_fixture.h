@@ -174,7 +174,7 @@ class GuiFixture {
   QAction* entry(const char* name) const { return child<QAction>(name); }
 
   /// The transcript as the engine holds it (Windows-1252, CR LF).
-  const std::string& transcript() const { return engine->transcript(); }
+  std::string transcript() const { return engine->transcript(); }
   /// The transcript as Text1 shows it, back in the engine's form.
   std::string shownTranscript() const {
     QString shown = text1()->toPlainText();

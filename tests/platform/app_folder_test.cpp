@@ -38,6 +38,42 @@ TEST(AppFolderTest, AppendsWholeRecordsAndReadsThemBackByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(path / "voc.ilvea.txt"));
 }
 
+TEST(AppFolderTest, ReadsFromAnyPlaceOn) {
+  TempFolder temp;
+  const AppFolder folder(temp.path());
+  const std::string text = std::string(100000, 'a') + "fine\r\n";
+  ASSERT_TRUE(folder.append(AppFile::kKnowledge, text).ok());
+  for (const std::size_t offset : {std::size_t{0}, std::size_t{1}, std::size_t{70000},
+                                   text.size() - 1, text.size(), text.size() + 5}) {
+    std::string read = "old";
+    ASSERT_TRUE(folder.read_from(AppFile::kKnowledge, offset, &read).ok()) << offset;
+    EXPECT_EQ(read, offset < text.size() ? text.substr(offset) : "") << offset;
+  }
+  std::string read;
+  EXPECT_EQ(folder.read_from(AppFile::kNames, 3, &read).code(), Status::Code::kNotFound);
+}
+
+// A record handed over in pieces is appended whole; one whose pieces stop
+// midway leaves nothing of it.
+TEST(AppFolderTest, RecordInPiecesIsAppendedWholeOrNotAtAll) {
+  TempFolder temp;
+  const AppFolder folder(temp.path());
+  const std::string big(3 << 20, 'x');
+  const auto pieces = [&](bool stop) {
+    return [&big, stop](const TranscriptStore::Sink& sink) {
+      return sink("uno ") && sink(big) && !stop && sink("tre\r\n");
+    };
+  };
+  ASSERT_TRUE(folder.append(AppFile::kLog, pieces(false)).ok());
+  const std::string whole = "uno " + big + "tre\r\n";
+  EXPECT_EQ(contents_of(temp.path() / "IlveaLOG.txt"), whole);
+  EXPECT_FALSE(folder.append(AppFile::kLog, pieces(true)).ok());
+  EXPECT_EQ(contents_of(temp.path() / "IlveaLOG.txt"), whole);
+  // A file that the failed append would have made is not left behind.
+  EXPECT_FALSE(folder.append(AppFile::kNames, pieces(true)).ok());
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "voc.ilvea.txt"));
+}
+
 // A large file is read in parts side by side: every byte in its place, at
 // sizes that do and do not split evenly.
 TEST(AppFolderTest, LargeFilesReadBackByteForByte) {

@@ -1,10 +1,12 @@
 #include "core/engine.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
 #include "core/access_code_rules.h"
 #include "core/knowledge.h"
+#include "core/knowledge_view.h"
 #include "core/text.h"
 
 namespace ilvea {
@@ -69,17 +71,6 @@ bool is_linking_verb(std::string_view w) {
     if (w == verb) return true;
   }
   return false;
-}
-
-// The word that a search for `sw` looks for: lower-cased, with the substitutions.
-std::string keyword(std::string_view sw) {
-  std::string word = to_lower_1252(sw);
-  if (word == "stai") {
-    word = "sto";
-  } else if (word == "chi") {
-    word = "chi\xE8";
-  }
-  return word;
 }
 
 bool ends_with(std::string_view s, std::string_view end) {
@@ -463,7 +454,7 @@ bool Engine::probe_finds_from(std::size_t i) {
     for (std::size_t at = count; at >= 1; --at) {
       probe_found_from_[at] =
           probe_found_from_[at + 1] ||
-          (word_at(at).size() > 3 && knowledge_->search(keyword(word_at(at)), false).found);
+          (word_at(at).size() > 3 && knowledge_->search(search_keyword(word_at(at)), false).found);
     }
   }
   return probe_found_from_[i] != 0;
@@ -519,13 +510,31 @@ std::optional<FileStamp> Engine::knowledge_stamp() {
   return stamp;
 }
 
+std::optional<FileStamp> Engine::forgotten_stamp() {
+  FileStamp stamp;
+  if (!env_.stamp_file(AppFile::kForgotten, &stamp).ok()) return std::nullopt;
+  return stamp;
+}
+
 Status Engine::download() {
   // Stamped first: a change while reading makes the next append reload.
   loaded_stamp_ = knowledge_stamp();
+  forgotten_stamp_ = forgotten_stamp();
   std::string bytes;
   Status status = env_.read_file(AppFile::kKnowledge, &bytes);
+  // The forgotten file is read when it is there; an Env that cannot stamp
+  // files has one once this run has forgotten something.
+  std::string records;
+  if (status.ok() && (forgotten_stamp_ || forgot_)) {
+    status = env_.read_file(AppFile::kForgotten, &records);
+    if (status.is_not_found()) status = Status::Ok();
+  }
   if (status.ok()) {
+    knowledge_open_ = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+    forgotten_ = find_forgotten(bytes, forgotten_keys(records));
+    if (!forgotten_.empty()) bytes = without_lines(bytes, forgotten_);
     knowledge_->load(std::move(bytes));
+    ui_.knowledge_changed();
   } else {
     loaded_stamp_.reset();
   }
@@ -537,15 +546,116 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
                        const std::optional<FileStamp>& after) {
   const bool only_record = before && after && before == loaded_stamp_ &&
                            after->size == before->size + record.size() &&
-                           knowledge_stamp() == after;
+                           knowledge_stamp() == after && forgotten_stamp() == forgotten_stamp_;
   if (!only_record) return download();
   knowledge_->append(record);
   loaded_stamp_ = after;
+  knowledge_open_ = false;
+  ui_.knowledge_changed();
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Forgetting and restoring.
+
+KnowledgeStore::Match Engine::preview(std::string_view word) {
+  return knowledge_->peek(search_keyword(word));
+}
+
+std::uint64_t Engine::file_line(std::size_t line) const {
+  std::uint64_t at = line;
+  for (const ForgottenLine& gone : forgotten_) {
+    if (gone.line > at) break;
+    ++at;
+  }
+  return at;
+}
+
+Engine::ChosenLine Engine::chosen(std::size_t line) const {
+  return {file_line(line), std::string(knowledge_->line(line))};
+}
+
+Status Engine::forget(std::vector<ChosenLine> lines) { return mend(std::move(lines), true); }
+
+Status Engine::restore(std::vector<ChosenLine> lines) { return mend(std::move(lines), false); }
+
+Status Engine::forget_last() {
+  if (knowledge_->linecount() == 0) return Status::NotFound("non ho ancora imparato niente");
+  return forget({chosen(knowledge_->linecount() - 1)});
+}
+
+Status Engine::notice_changes() {
+  if (loaded_stamp_ && knowledge_stamp() == loaded_stamp_ &&
+      forgotten_stamp() == forgotten_stamp_) {
+    return Status::Ok();
+  }
+  return download();
+}
+
+Status Engine::mend(std::vector<ChosenLine> lines, bool forget) {
+  if (busy_) {
+    run_or_queue([this, lines = std::move(lines), forget] {
+      const Status status = mend_now(lines, forget);
+      if (!status.ok()) ui_.report_error(status.message());
+    });
+    return Status::Ok();
+  }
+  Status result;
+  run_or_queue([&] { result = mend_now(lines, forget); });
+  return result;
+}
+
+Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
+  std::string records;
+  std::vector<std::uint64_t> done;  // each line once, however often chosen
+  for (const ChosenLine& choice : lines) {
+    if (std::find(done.begin(), done.end(), choice.file_line) != done.end()) continue;
+    const auto gone =
+        std::find_if(forgotten_.begin(), forgotten_.end(),
+                     [&](const ForgottenLine& f) { return f.line == choice.file_line; });
+    if (forget) {
+      // A held line: not forgotten, and holding the text shown.
+      if (gone != forgotten_.end()) continue;
+      const std::uint64_t held =
+          choice.file_line - static_cast<std::uint64_t>(std::count_if(
+                                 forgotten_.begin(), forgotten_.end(), [&](const ForgottenLine& f) {
+                                   return f.line < choice.file_line;
+                                 }));
+      if (held >= knowledge_->linecount() || knowledge_->line(held) != choice.text) continue;
+      records +=
+          forget_record({choice.file_line, choice.text.size(), line_hash(choice.text)}, true);
+    } else {
+      if (gone == forgotten_.end() || gone->text != choice.text) continue;
+      records += forget_record(gone->key, false);
+    }
+    done.push_back(choice.file_line);
+  }
+  if (records.empty()) {
+    return Status::NotFound(forget ? "la frase scelta non c'\xE8 pi\xF9: cercala di nuovo"
+                                   : "la frase scelta non \xE8 fra quelle dimenticate");
+  }
+  // A forgotten last line without its line end is ended first, so that the
+  // next learned line is not written onto it.
+  const std::uint64_t last_line = knowledge_->linecount() + forgotten_.size() - 1;
+  if (forget && knowledge_open_ && std::find(done.begin(), done.end(), last_line) != done.end()) {
+    const Status ended = env_.append_file(AppFile::kKnowledge, "\r\n");
+    if (!ended.ok()) return Status::IoError("Non ho potuto dimenticare: " + ended.message());
+  }
+  const Status status = env_.append_file(AppFile::kForgotten, records);
+  if (!status.ok()) {
+    return Status::IoError(
+        (forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ") +
+        status.message());
+  }
+  forgot_ = true;
+  const Status reload = download();
+  if (!reload.ok())
+    return Status::IoError("Il database non \xE8 stato ricaricato: " + reload.message());
   return Status::Ok();
 }
 
 void Engine::search(std::string_view sw) {
-  const KnowledgeStore::Match match = knowledge_->search(keyword(sw), state_.mayspeak);
+  const KnowledgeStore::Match match = knowledge_->search(search_keyword(sw), state_.mayspeak);
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/env.h"
+#include "core/forgetting.h"
 #include "core/knowledge_store.h"
 #include "core/status.h"
 #include "core/ui.h"
@@ -81,6 +82,38 @@ class Engine {
   /// "Esci": ends the program where it is, with no question.
   void quit();
 
+  // What Ilvea knows, as the user sees and mends it. The held lines are the
+  // knowledge file's non-empty lines without the forgotten ones; Ilvea answers
+  // as if those had never been written.
+
+  /// A line the user chose: where the knowledge file holds it, and its text as
+  /// it was shown.
+  struct ChosenLine {
+    std::uint64_t file_line = 0;
+    std::string text;
+  };
+  /// What a search for `word` would say now. The chat state and the carried
+  /// token stay as they are.
+  KnowledgeStore::Match preview(std::string_view word);
+  /// Where the knowledge file holds the held line `line`.
+  std::uint64_t file_line(std::size_t line) const;
+  /// The held line `line` as a choice.
+  ChosenLine chosen(std::size_t line) const;
+  /// The forgotten lines, in the order of the file.
+  const std::vector<ForgottenLine>& forgotten() const { return forgotten_; }
+  /// Forgets the chosen held lines, or brings the chosen forgotten lines back:
+  /// one append of their records to the forgotten file, then the knowledge is
+  /// loaded again. A choice that no longer matches what is held is passed
+  /// over; with none left, fails with NotFound and changes nothing. At once,
+  /// or queued during an output (a failure then goes to the Ui).
+  Status forget(std::vector<ChosenLine> lines);
+  Status restore(std::vector<ChosenLine> lines);
+  /// "annulla": forgets the newest held line.
+  Status forget_last();
+  /// Loads the knowledge again when its file or the forgotten file has changed
+  /// since it was read (another program, a second Ilvea). At once.
+  Status notice_changes();
+
   const ChatState& state() const { return state_; }
   /// The state itself, for tests that need a mood a run cannot reach.
   ChatState& mutable_state() { return state_; }
@@ -134,6 +167,9 @@ class Engine {
   void append_transcript(std::string_view text);
   void end_run();
   std::optional<FileStamp> knowledge_stamp();
+  std::optional<FileStamp> forgotten_stamp();
+  Status mend(std::vector<ChosenLine> lines, bool forget);
+  Status mend_now(const std::vector<ChosenLine>& lines, bool forget);
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
 
@@ -147,7 +183,11 @@ class Engine {
   std::vector<std::size_t> probe_searched_from_;
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
-  std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
+  std::optional<FileStamp> loaded_stamp_;     // the knowledge file as the held knowledge has it
+  std::optional<FileStamp> forgotten_stamp_;  // the forgotten file, likewise
+  std::vector<ForgottenLine> forgotten_;      // sorted by line
+  bool forgot_ = false;                       // this run has written to the forgotten file
+  bool knowledge_open_ = false;               // the knowledge file's last line has no line end
   std::string transcript_;
   std::deque<std::function<void()>> pending_;
   bool busy_ = false;

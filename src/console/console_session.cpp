@@ -52,7 +52,7 @@ void ConsoleSession::run(LineSource& input) {
 bool ConsoleSession::handle(const std::string& line) {
   const bool chat = is_chat_line(line);
   if (chat) ui_.output().expect_echo();
-  handle_line(engine_, ui_, line);
+  handle_line(engine_, ui_, knowledge_commands_, line);
   return !(chat && ui_.output().echo_was_masked(line));
 }
 

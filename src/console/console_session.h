@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console_ui.h"
+#include "console/knowledge_commands.h"
 #include "console/line_input.h"
 #include "core/engine.h"
 
@@ -27,6 +28,7 @@ class ConsoleSession {
 
   Engine& engine_;
   ConsoleUi& ui_;
+  KnowledgeCommands knowledge_commands_;
   bool real_clock_;
   std::chrono::steady_clock::time_point next_tick_;
 };

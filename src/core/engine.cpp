@@ -534,6 +534,7 @@ Status Engine::download() {
     forgotten_ = find_forgotten(bytes, forgotten_keys(records));
     if (!forgotten_.empty()) bytes = without_lines(bytes, forgotten_);
     knowledge_->load(std::move(bytes));
+    ++knowledge_version_;
     ui_.knowledge_changed();
   } else {
     loaded_stamp_.reset();
@@ -551,6 +552,7 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
   knowledge_->append(record);
   loaded_stamp_ = after;
   knowledge_open_ = false;
+  ++knowledge_version_;
   ui_.knowledge_changed();
   return Status::Ok();
 }
@@ -692,6 +694,7 @@ void Engine::assimila(std::size_t ab, std::string_view sw) {
   if (!reload.ok()) {
     ui_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
     knowledge_->append("\r\n" + record);  // held as a line of its own
+    ++knowledge_version_;
   }
 }
 

@@ -92,6 +92,9 @@ class Engine {
     std::uint64_t file_line = 0;
     std::string text;
   };
+  /// Counts the loads and growths of the held knowledge: the entries of a
+  /// view hold the same lines while it stays the same.
+  std::uint64_t knowledge_version() const { return knowledge_version_; }
   /// What a search for `word` would say now. The chat state and the carried
   /// token stay as they are.
   KnowledgeStore::Match preview(std::string_view word);
@@ -188,6 +191,7 @@ class Engine {
   std::vector<ForgottenLine> forgotten_;      // sorted by line
   bool forgot_ = false;                       // this run has written to the forgotten file
   bool knowledge_open_ = false;               // the knowledge file's last line has no line end
+  std::uint64_t knowledge_version_ = 0;
   std::string transcript_;
   std::deque<std::function<void()>> pending_;
   bool busy_ = false;

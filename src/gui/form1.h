@@ -15,6 +15,7 @@
 #include "core/engine.h"
 #include "core/ui.h"
 #include "gui/form2.h"
+#include "gui/knowledge_window.h"
 
 class QAction;
 class QLineEdit;
@@ -40,6 +41,8 @@ class Form1 : public QMainWindow, public Ui {
   Form2* options();
   /// The options window if it exists, without creating it.
   Form2* existingOptions() const { return m_options; }
+  /// The "Cosa so..." window, created hidden when it does not exist.
+  KnowledgeWindow* knowledgeWindow();
 
   // Ui
   void transcript_appended(std::string_view text) override;
@@ -51,6 +54,7 @@ class Form1 : public QMainWindow, public Ui {
   void enable_bot_menu() override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
+  void knowledge_changed() override;
   void end_program() override;
 
  signals:
@@ -64,6 +68,7 @@ class Form1 : public QMainWindow, public Ui {
   void onText2Return();
   void newChat();
   void showOptions();
+  void showKnowledge();
   void showVersion();
 
  private:
@@ -77,6 +82,7 @@ class Form1 : public QMainWindow, public Ui {
 
   Engine m_engine;
   QPointer<Form2> m_options;
+  QPointer<KnowledgeWindow> m_knowledge;
   TranscriptBox* m_text1 = nullptr;
   QLineEdit* m_text2 = nullptr;
   QPushButton* m_command1 = nullptr;

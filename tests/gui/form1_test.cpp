@@ -225,6 +225,7 @@ void Form1Test::menusInOrder() {
                                  "  Esci",
                                  "Ilvea",
                                  "  opzioni",
+                                 "  Cosa so...",
                                  "mIRCBot (disabled)",
                                  "  Attiva mIRC",
                                  "  attiva mIRCBot",

@@ -69,10 +69,11 @@ void command(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge
   } else if (knowledge.run(engine, output, name, argument)) {
     return;
   } else {
-    output.notice("comando sconosciuto: " + std::string(name) +
-                  " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
-                  "/bot /sai /dimentica /annulla /dimenticati /ripristina; // all'inizio scrive una "
-                  "riga che comincia con /)");
+    output.notice(
+        "comando sconosciuto: " + std::string(name) +
+        " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
+        "/bot /sai /dimentica /annulla /dimenticati /ripristina; // all'inizio scrive una "
+        "riga che comincia con /)");
   }
 }
 

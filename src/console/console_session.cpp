@@ -1,6 +1,9 @@
 #include "console/console_session.h"
 
 #include <cstdio>
+#include <unordered_set>
+
+#include "core/text.h"
 
 namespace ilvea {
 namespace {
@@ -30,7 +33,23 @@ void ConsoleSession::tick_when_due() {
   }
 }
 
+void ConsoleSession::forget_typed(LineSource& input) {
+  const std::vector<ForgottenLine>& forgotten = engine_.forgotten();
+  std::vector<LineKey> keys;
+  for (const ForgottenLine& line : forgotten) keys.push_back(line.key);
+  if (keys == forgotten_seen_) return;
+  forgotten_seen_ = std::move(keys);
+  std::unordered_set<std::string> gone;
+  for (const ForgottenLine& line : forgotten) gone.insert(line.text);
+  // A statement is learned with its blank and " . ", a line in assimilation mode with " . ".
+  input.forget_lines([&](std::string_view typed) {
+    const std::string line = utf8_to_cp1252(typed);
+    return gone.count(line + "  . ") != 0 || gone.count(line + " . ") != 0;
+  });
+}
+
 void ConsoleSession::run(LineSource& input) {
+  forget_typed(input);
   while (!engine_.ended()) {
     const auto deadline =
         real_clock_ ? next_tick_ : std::chrono::steady_clock::now() + std::chrono::hours(24);
@@ -43,6 +62,7 @@ void ConsoleSession::run(LineSource& input) {
       ui_.output().line_entered();
       // The access code is never kept for recall.
       if (handle(line)) input.remember(line);
+      forget_typed(input);
     }
     tick_when_due();
   }

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "console/posix_wait.h"
 
@@ -102,10 +104,33 @@ void LineEditor::remember(const std::string& line) {
   if (line.empty()) return;
   HistEvent event;
   history(history_, &event, H_ENTER, line.c_str());
+  save();
+}
+
+void LineEditor::save() {
+  HistEvent event;
   if (history(history_, &event, H_SAVE, history_file_.c_str()) < 0 && !save_failed_) {
     save_failed_ = true;
     notice_("la cronologia delle righe non viene salvata in " + history_file_.string());
   }
+}
+
+void LineEditor::forget_lines(const std::function<bool(std::string_view)>& gone) {
+  HistEvent event;
+  std::vector<std::string> kept;  // oldest first
+  bool dropped = false;
+  for (int more = history(history_, &event, H_LAST); more >= 0;
+       more = history(history_, &event, H_PREV)) {
+    if (gone(event.str)) {
+      dropped = true;
+    } else {
+      kept.emplace_back(event.str);
+    }
+  }
+  if (!dropped) return;
+  history(history_, &event, H_CLEAR);
+  for (const std::string& line : kept) history(history_, &event, H_ENTER, line.c_str());
+  save();
 }
 
 }  // namespace ilvea

@@ -100,9 +100,15 @@ void KnowledgeWindow::lay_out(UINT dpi) {
     place_control(controls_[i], kRows[i].place, dpi);
   }
   for (HWND list : {sentences_, forgotten_}) {
+    // The one column fills the list, the vertical scroll bar left out even
+    // before it shows: there is never a horizontal one.
     RECT client{};
     GetClientRect(list, &client);
-    ListView_SetColumnWidth(list, 0, client.right - client.left);
+    int width = client.right - client.left;
+    if ((GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) == 0) {
+      width -= MulDiv(GetSystemMetrics(SM_CXVSCROLL), static_cast<int>(dpi), system_dpi());
+    }
+    ListView_SetColumnWidth(list, 0, width);
   }
   fit_client(hwnd(), kKnowledgePlace, dpi);
 }
@@ -110,6 +116,9 @@ void KnowledgeWindow::lay_out(UINT dpi) {
 void KnowledgeWindow::show() {
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
+  // Typing goes into the search field at once.
+  SetFocus(search_);
+  SendMessageW(search_, EM_SETSEL, 0, -1);
 }
 
 void KnowledgeWindow::refresh() {

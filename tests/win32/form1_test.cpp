@@ -310,6 +310,7 @@ TEST_F(KnowledgeWindowTest, SentencesAreFoundForgottenAndRestored) {
   ASSERT_NE(knowledge, nullptr);
   EXPECT_TRUE(IsWindowVisible(knowledge));
   EXPECT_EQ(window_text(knowledge), L"Cosa so");
+  EXPECT_EQ(GetFocus(), part(kIdSearch)) << "typing goes into the search field at once";
   using Rows = std::vector<std::wstring>;
   EXPECT_EQ(rows(kIdSentences),
             (Rows{L"il gatto mangia . ", L"il cane dorme . ", L"il gatto \u00e8 nero . "}));

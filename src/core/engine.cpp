@@ -532,7 +532,7 @@ Status Engine::download() {
   if (status.ok()) {
     knowledge_open_ = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
     forgotten_ = find_forgotten(bytes, forgotten_keys(records));
-    if (!forgotten_.empty()) bytes = without_lines(bytes, forgotten_);
+    remove_lines(&bytes, forgotten_);
     knowledge_->load(std::move(bytes));
     ++knowledge_version_;
     ui_.knowledge_changed();

@@ -11,50 +11,54 @@ namespace {
 constexpr std::string_view kForget = "dimenticata";
 constexpr std::string_view kRestore = "ripristinata";
 
+// The first CR or LF of bytes[from, to), or `to`. Eight bytes at a time:
+// learned lines are short, and a call of memchr per line would cost more than
+// the line.
+std::size_t line_end_from(std::string_view bytes, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  const auto has = [](std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & kHighs) != 0;
+  };
+  std::size_t at = from;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (has(word, '\r') || has(word, '\n')) break;
+  }
+  while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') ++at;
+  return at;
+}
+
 // The non-empty lines of file bytes, one after another.
 class LineCursor {
  public:
-  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {
-    next_cr_ = find('\r', 0);
-    next_lf_ = find('\n', 0);
-  }
+  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
   /// Moves to the next non-empty line; false at the end of the bytes.
   bool next() {
     for (;;) {
       if (at_ >= bytes_.size()) return false;
-      const std::size_t stop = std::min(next_cr_, next_lf_);
       begin_ = at_;
-      end_ = stop;
+      end_ = line_end_from(bytes_, at_);
       // One line end after it: CR LF, or a lone CR or LF.
-      at_ = stop;
+      at_ = end_;
       if (at_ < bytes_.size()) {
-        at_ += bytes_.compare(at_, 2, "\r\n") == 0 ? 2 : 1;
-        if (next_cr_ < at_) next_cr_ = find('\r', at_);
-        if (next_lf_ < at_) next_lf_ = find('\n', at_);
+        at_ += bytes_[at_] == '\r' && at_ + 1 < bytes_.size() && bytes_[at_ + 1] == '\n' ? 2 : 1;
       }
       if (end_ > begin_) return true;
     }
   }
   std::size_t begin() const { return begin_; }
-  std::size_t end() const { return end_; }
   /// Where the line's line end ends.
   std::size_t after() const { return at_; }
   std::string_view text() const { return bytes_.substr(begin_, end_ - begin_); }
 
  private:
-  std::size_t find(char c, std::size_t from) const {
-    const void* found = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
-    return found == nullptr
-               ? bytes_.size()
-               : static_cast<std::size_t>(static_cast<const char*>(found) - bytes_.data());
-  }
-
   std::string_view bytes_;
   std::size_t at_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  std::size_t next_cr_ = 0;
-  std::size_t next_lf_ = 0;
 };
 
 bool read_number(std::string_view text, int base, std::uint64_t* value) {
@@ -118,44 +122,37 @@ std::vector<ForgottenLine> find_forgotten(std::string_view file_bytes,
   std::vector<ForgottenLine> found;
   if (keys.empty()) return found;
   // First each key at its own number, in one pass up to the last number named.
-  std::unordered_map<std::uint64_t, std::vector<const LineKey*>> by_line;
-  std::uint64_t last = 0;
-  for (const LineKey& key : keys) {
-    by_line[key.line].push_back(&key);
-    last = std::max(last, key.line);
-  }
+  std::vector<const LineKey*> by_line;
+  for (const LineKey& key : keys) by_line.push_back(&key);
+  std::sort(by_line.begin(), by_line.end(),
+            [](const LineKey* a, const LineKey* b) { return a->line < b->line; });
   std::vector<const LineKey*> astray;
   std::vector<std::uint64_t> taken;
   LineCursor cursor(file_bytes);
-  std::uint64_t line = 0;
-  for (; line <= last && cursor.next(); ++line) {
-    const auto named = by_line.find(line);
-    if (named == by_line.end()) continue;
+  auto next = by_line.begin();
+  for (std::uint64_t line = 0; next != by_line.end() && cursor.next(); ++line) {
     bool took = false;
-    for (const LineKey* key : named->second) {
-      if (!took && matches(*key, cursor.text())) {
-        found.push_back({*key, line, std::string(cursor.text())});
+    for (; next != by_line.end() && (*next)->line == line; ++next) {
+      if (!took && matches(**next, cursor.text())) {
+        found.push_back({**next, line, std::string(cursor.text()), cursor.begin(), cursor.after()});
         taken.push_back(line);
         took = true;
       } else {
-        astray.push_back(key);
+        astray.push_back(*next);
       }
     }
-    by_line.erase(named);
   }
-  for (const auto& [number, named] : by_line)
-    astray.insert(astray.end(), named.begin(), named.end());
+  astray.insert(astray.end(), next, by_line.end());
   // Then the keys that did not match there, among all lines, in the order forgotten.
   if (!astray.empty()) {
     std::sort(astray.begin(), astray.end());
-    std::sort(taken.begin(), taken.end());
     LineCursor all(file_bytes);
     for (std::uint64_t number = 0; all.next() && !astray.empty(); ++number) {
       if (std::binary_search(taken.begin(), taken.end(), number)) continue;
       const auto key = std::find_if(astray.begin(), astray.end(),
                                     [&](const LineKey* k) { return matches(*k, all.text()); });
       if (key == astray.end()) continue;
-      found.push_back({**key, number, std::string(all.text())});
+      found.push_back({**key, number, std::string(all.text()), all.begin(), all.after()});
       astray.erase(key);
     }
   }
@@ -164,22 +161,21 @@ std::vector<ForgottenLine> find_forgotten(std::string_view file_bytes,
   return found;
 }
 
-std::string without_lines(std::string_view file_bytes,
-                          const std::vector<ForgottenLine>& forgotten) {
-  if (forgotten.empty()) return std::string(file_bytes);
-  std::string kept;
-  kept.reserve(file_bytes.size());
-  LineCursor cursor(file_bytes);
-  std::size_t copied = 0;  // file_bytes before this are in `kept` or left out
-  std::uint64_t line = 0;
+void remove_lines(std::string* file_bytes, const std::vector<ForgottenLine>& forgotten) {
+  // In place, each kept stretch moved once: no second copy of a large file.
+  char* const bytes = file_bytes->data();
+  std::size_t kept = 0;    // the bytes kept so far are bytes[0, kept)
+  std::size_t copied = 0;  // the bytes before this are kept or left out
+  const auto keep = [&](std::size_t end) {
+    std::memmove(bytes + kept, bytes + copied, end - copied);
+    kept += end - copied;
+  };
   for (const ForgottenLine& gone : forgotten) {
-    while (line <= gone.line && cursor.next()) ++line;
-    if (line != gone.line + 1) break;
-    kept.append(file_bytes, copied, cursor.begin() - copied);
-    copied = cursor.after();
+    keep(gone.begin);
+    copied = gone.after;
   }
-  kept.append(file_bytes, copied);
-  return kept;
+  keep(file_bytes->size());
+  file_bytes->resize(kept);
 }
 
 }  // namespace ilvea

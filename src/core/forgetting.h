@@ -39,6 +39,10 @@ struct ForgottenLine {
   LineKey key;             // as recorded
   std::uint64_t line = 0;  // where the file holds it now
   std::string text;        // its bytes
+  // Where it begins, and where the line end after it ends, in the bytes it
+  // was found in.
+  std::size_t begin = 0;
+  std::size_t after = 0;
 };
 
 /// The hash that records give a line's bytes.
@@ -57,8 +61,9 @@ std::vector<LineKey> forgotten_keys(std::string_view records);
 std::vector<ForgottenLine> find_forgotten(std::string_view file_bytes,
                                           const std::vector<LineKey>& keys);
 
-/// The knowledge file's bytes without the lines `forgotten` (sorted) and the
-/// line end after each: the file as if those lines had never been written.
-std::string without_lines(std::string_view file_bytes, const std::vector<ForgottenLine>& forgotten);
+/// Takes out of the knowledge file's bytes the lines `forgotten` (as
+/// find_forgotten found them in these bytes) and the line end after each: the
+/// file as if those lines had never been written.
+void remove_lines(std::string* file_bytes, const std::vector<ForgottenLine>& forgotten);
 
 }  // namespace ilvea

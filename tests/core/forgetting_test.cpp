@@ -270,7 +270,9 @@ TEST(ForgettingTest, ForgottenLinesAreFoundByTheirTextWhenTheFileMoved) {
   for (const auto& c : cases) {
     const std::vector<ForgottenLine> found = find_forgotten(file, c.keys);
     EXPECT_EQ(lines_of(found), c.lines) << c.name;
-    EXPECT_EQ(without_lines(file, found), c.without) << c.name;
+    std::string without = file;
+    remove_lines(&without, found);
+    EXPECT_EQ(without, c.without) << c.name;
   }
 }
 

@@ -316,5 +316,45 @@ TEST(ForgettingTest, ChoicesThatNoLongerMatchChangeNothing) {
   EXPECT_TRUE(engine.forget_last().is_not_found()) << "nothing left";
 }
 
+// A forget or restore whose record cannot be written changes nothing: the
+// failure is told, both files keep what they held and Ilvea answers as before.
+TEST(ForgettingTest, AFailedRecordChangesNothing) {
+  const struct {
+    const char* name;
+    std::string knowledge;
+    bool restore;
+    AppFile failing;
+  } cases[] = {
+      {"forget", "il gatto dorme . \r\n", false, AppFile::kForgotten},
+      {"restore", "il gatto dorme . \r\n", true, AppFile::kForgotten},
+      // A last line without its line end is ended first; that append fails.
+      {"forget an open last line", "il gatto dorme . ", false, AppFile::kKnowledge},
+  };
+  for (const auto& c : cases) {
+    testing::FakeEnv world;
+    testing::ErrorEnv env(world);
+    testing::RecordingUi ui;
+    world.files[AppFile::kKnowledge] = c.knowledge;
+    Engine engine(env, ui);
+    ASSERT_TRUE(engine.start_up("/app").ok()) << c.name;
+    if (c.restore) {
+      ASSERT_TRUE(engine.forget_last().ok()) << c.name;
+    }
+    const auto files = world.files;
+    const std::size_t forgotten = engine.forgotten().size();
+    env.fail_appends[c.failing] = true;
+    const Status status =
+        c.restore ? engine.restore({{0, "il gatto dorme . "}}) : engine.forget_last();
+    EXPECT_EQ(status.code(), Status::Code::kIoError) << c.name;
+    EXPECT_NE(status.message().find("injected append failure"), std::string::npos) << c.name;
+    EXPECT_EQ(world.files, files) << c.name;
+    EXPECT_EQ(engine.forgotten().size(), forgotten) << c.name;
+    env.fail_appends.clear();
+    engine.submit("dorme?");
+    EXPECT_EQ(engine.transcript().ends_with(c.restore ? ">non lo so...\r\n>" : "dorme \r\n>"), true)
+        << c.name << ": " << engine.transcript();
+  }
+}
+
 }  // namespace
 }  // namespace ilvea

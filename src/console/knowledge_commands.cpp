@@ -12,7 +12,23 @@ namespace {
 // The sentences one /sai shows at a time.
 constexpr std::size_t kPage = 20;
 
-std::string quoted(std::string_view text) { return "\xAB" + std::string(text) + "\xBB"; }
+// These are built by appending: GCC 12 warns falsely (-Wrestrict) on a
+// literal + string.
+std::string quoted(std::string_view text) {
+  std::string out = "\xAB";
+  out.append(text);
+  out += '\xBB';
+  return out;
+}
+
+// A line of a numbered list, on a line of its own.
+std::string numbered(std::size_t number, std::string_view text) {
+  std::string out = "\n";
+  out += std::to_string(number);
+  out += ". ";
+  out.append(text);
+  return out;
+}
 
 // The numbers of a command's argument, from 1; false when any is not one.
 bool read_numbers(std::string_view argument, std::vector<std::size_t>* numbers) {
@@ -45,7 +61,7 @@ bool KnowledgeCommands::run(Engine& engine, CommandOutput& output, std::string_v
     const Status status = engine.forget_last();
     if (status.ok()) {
       output.show_message("Ho dimenticato l'ultima frase imparata: " + quoted(last));
-    } else {
+    } else if (status.is_not_found()) {
       output.notice(cp1252_to_utf8(status.message()));
     }
   } else if (name == "/dimenticati") {
@@ -57,8 +73,7 @@ bool KnowledgeCommands::run(Engine& engine, CommandOutput& output, std::string_v
 }
 
 void KnowledgeCommands::list(Engine& engine, CommandOutput& output, std::string_view word) {
-  const Status noticed = engine.notice_changes();
-  if (!noticed.ok()) output.notice(cp1252_to_utf8(noticed.message()));
+  (void)engine.notice_changes();  // a failure is told by the engine
   const KnowledgeStore& knowledge = engine.knowledge();
   // "/sai +" goes on with the last list while the knowledge is the same.
   if (word != "+" || version_ != engine.knowledge_version()) {
@@ -78,7 +93,7 @@ void KnowledgeCommands::list(Engine& engine, CommandOutput& output, std::string_
                          : "Le frasi con " + quoted(word_) + ", la pi\xF9 recente per prima:";
     for (const std::size_t entry : entries) {
       listed_.push_back(engine.chosen(line_of_entry(knowledge, entry)));
-      text += "\n" + std::to_string(listed_.size()) + ". " + listed_.back().text;
+      text += numbered(listed_.size(), listed_.back().text);
     }
     if (entries.empty()) text += "\n(nessun'altra)";
     if (!search_.done(knowledge)) text += "\n(altre ancora: /sai + mostra le prossime)";
@@ -92,8 +107,7 @@ void KnowledgeCommands::list(Engine& engine, CommandOutput& output, std::string_
 }
 
 void KnowledgeCommands::list_forgotten(Engine& engine, CommandOutput& output) {
-  const Status noticed = engine.notice_changes();
-  if (!noticed.ok()) output.notice(cp1252_to_utf8(noticed.message()));
+  (void)engine.notice_changes();
   forgotten_.clear();
   if (engine.forgotten().empty()) {
     output.show_message("Non ho dimenticato niente.");
@@ -102,7 +116,7 @@ void KnowledgeCommands::list_forgotten(Engine& engine, CommandOutput& output) {
   std::string text = "Le frasi dimenticate (/ripristina N le riporta):";
   for (const ForgottenLine& line : engine.forgotten()) {
     forgotten_.push_back({line.line, line.text});
-    text += "\n" + std::to_string(forgotten_.size()) + ". " + line.text;
+    text += numbered(forgotten_.size(), line.text);
   }
   output.show_message(text);
 }
@@ -130,7 +144,8 @@ void KnowledgeCommands::mend(Engine& engine, CommandOutput& output, std::string_
   const std::size_t before = engine.forgotten().size();
   const Status status = forget ? engine.forget(chosen) : engine.restore(chosen);
   if (!status.ok()) {
-    output.notice(cp1252_to_utf8(status.message()));
+    // The engine has told a failure of the files; a choice gone stale is told here.
+    if (status.is_not_found()) output.notice(cp1252_to_utf8(status.message()));
     return;
   }
   const std::size_t after = engine.forgotten().size();

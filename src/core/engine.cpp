@@ -517,29 +517,51 @@ std::optional<FileStamp> Engine::forgotten_stamp() {
 }
 
 Status Engine::download() {
-  // Stamped first: a change while reading makes the next append reload.
-  loaded_stamp_ = knowledge_stamp();
-  forgotten_stamp_ = forgotten_stamp();
-  std::string bytes;
-  Status status = env_.read_file(AppFile::kKnowledge, &bytes);
-  // The forgotten file is read when it is there; an Env that cannot stamp
-  // files has one once this run has forgotten something.
-  std::string records;
-  if (status.ok() && (forgotten_stamp_ || forgot_)) {
-    status = env_.read_file(AppFile::kForgotten, &records);
-    if (status.is_not_found()) status = Status::Ok();
-  }
+  KnowledgeRead read;
+  const Status status = read_knowledge(&read);
   if (status.ok()) {
-    knowledge_open_ = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
-    forgotten_ = find_forgotten(bytes, forgotten_keys(records));
-    remove_lines(&bytes, forgotten_);
-    knowledge_->load(std::move(bytes));
-    ++knowledge_version_;
-    ui_.knowledge_changed();
+    take_knowledge(std::move(read));
   } else {
     loaded_stamp_.reset();
   }
   return status;
+}
+
+Status Engine::read_knowledge(KnowledgeRead* read) {
+  // Stamped first: a change while reading makes the next append reload.
+  read->knowledge = knowledge_stamp();
+  read->forgotten = forgotten_stamp();
+  Status status = env_.read_file(AppFile::kKnowledge, &read->bytes);
+  // The forgotten file is read when it is there; an Env that cannot stamp
+  // files has one once this run has forgotten something.
+  if (status.ok() && (read->forgotten || forgot_)) {
+    status = env_.read_file(AppFile::kForgotten, &read->records);
+    if (status.is_not_found()) status = Status::Ok();
+  }
+  return status;
+}
+
+void Engine::take_knowledge(KnowledgeRead read) {
+  loaded_stamp_ = read.knowledge;
+  forgotten_stamp_ = read.forgotten;
+  std::string& bytes = read.bytes;
+  knowledge_open_ = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
+  forgotten_ = find_forgotten(bytes, forgotten_keys(read.records));
+  remove_lines(&bytes, forgotten_);
+  knowledge_->load(std::move(bytes));
+  ++knowledge_version_;
+  ui_.knowledge_changed();
+}
+
+// The stamp of `file` after this run appended `added` bytes to it in the state
+// `before`, when nothing else changed it; else none, so that the next look
+// reads it again.
+std::optional<FileStamp> Engine::grown_stamp(AppFile file, const std::optional<FileStamp>& before,
+                                             std::size_t added) {
+  FileStamp after;
+  if (!env_.stamp_file(file, &after).ok()) return std::nullopt;
+  if (after.size != (before ? before->size : 0) + added) return std::nullopt;
+  return after;
 }
 
 // `before` and `after` stamp the file around the append of `record`.
@@ -591,15 +613,21 @@ Status Engine::notice_changes() {
       forgotten_stamp() == forgotten_stamp_) {
     return Status::Ok();
   }
-  return download();
+  const Status status = download();
+  if (!status.ok()) {
+    return told(Status::IoError("Il database non \xE8 stato ricaricato: " + status.message()));
+  }
+  return status;
+}
+
+Status Engine::told(Status failure) {
+  ui_.report_error(failure.message());
+  return failure;
 }
 
 Status Engine::mend(std::vector<ChosenLine> lines, bool forget) {
   if (busy_) {
-    run_or_queue([this, lines = std::move(lines), forget] {
-      const Status status = mend_now(lines, forget);
-      if (!status.ok()) ui_.report_error(status.message());
-    });
+    run_or_queue([this, lines = std::move(lines), forget] { (void)mend_now(lines, forget); });
     return Status::Ok();
   }
   Status result;
@@ -636,23 +664,29 @@ Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
     return Status::NotFound(forget ? "la frase scelta non c'\xE8 pi\xF9: cercala di nuovo"
                                    : "la frase scelta non \xE8 fra quelle dimenticate");
   }
+  const std::string failed =
+      forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ";
+  // The files are read first: once the record is stored nothing can fail, so
+  // the held knowledge never stands apart from the files.
+  KnowledgeRead read;
+  if (const Status status = read_knowledge(&read); !status.ok()) {
+    return told(Status::IoError(failed + status.message()));
+  }
   // A forgotten last line without its line end is ended first, so that the
   // next learned line is not written onto it.
   const std::uint64_t last_line = knowledge_->linecount() + forgotten_.size() - 1;
   if (forget && knowledge_open_ && std::find(done.begin(), done.end(), last_line) != done.end()) {
     const Status ended = env_.append_file(AppFile::kKnowledge, "\r\n");
-    if (!ended.ok()) return Status::IoError("Non ho potuto dimenticare: " + ended.message());
+    if (!ended.ok()) return told(Status::IoError(failed + ended.message()));
+    read.bytes += "\r\n";
+    read.knowledge = grown_stamp(AppFile::kKnowledge, read.knowledge, 2);
   }
   const Status status = env_.append_file(AppFile::kForgotten, records);
-  if (!status.ok()) {
-    return Status::IoError(
-        (forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ") +
-        status.message());
-  }
+  if (!status.ok()) return told(Status::IoError(failed + status.message()));
   forgot_ = true;
-  const Status reload = download();
-  if (!reload.ok())
-    return Status::IoError("Il database non \xE8 stato ricaricato: " + reload.message());
+  read.records += records;
+  read.forgotten = grown_stamp(AppFile::kForgotten, read.forgotten, records.size());
+  take_knowledge(std::move(read));
   return Status::Ok();
 }
 

@@ -107,14 +107,16 @@ class Engine {
   /// Forgets the chosen held lines, or brings the chosen forgotten lines back:
   /// one append of their records to the forgotten file, then the knowledge is
   /// loaded again. A choice that no longer matches what is held is passed
-  /// over; with none left, fails with NotFound and changes nothing. At once,
-  /// or queued during an output (a failure then goes to the Ui).
+  /// over; with none left, fails with NotFound and changes nothing. A failure
+  /// of the files is told through the Ui, and changes nothing. At once, or
+  /// queued during an output.
   Status forget(std::vector<ChosenLine> lines);
   Status restore(std::vector<ChosenLine> lines);
   /// "annulla": forgets the newest held line.
   Status forget_last();
   /// Loads the knowledge again when its file or the forgotten file has changed
-  /// since it was read (another program, a second Ilvea). At once.
+  /// since it was read (another program, a second Ilvea); a failure is told
+  /// through the Ui. At once.
   Status notice_changes();
 
   const ChatState& state() const { return state_; }
@@ -171,8 +173,21 @@ class Engine {
   void end_run();
   std::optional<FileStamp> knowledge_stamp();
   std::optional<FileStamp> forgotten_stamp();
+  // The knowledge file and the forgotten file as read at one moment.
+  struct KnowledgeRead {
+    std::string bytes;
+    std::string records;
+    std::optional<FileStamp> knowledge;  // taken before the reads
+    std::optional<FileStamp> forgotten;
+  };
+  Status read_knowledge(KnowledgeRead* read);
+  void take_knowledge(KnowledgeRead read);
+  std::optional<FileStamp> grown_stamp(AppFile file, const std::optional<FileStamp>& before,
+                                       std::size_t added);
   Status mend(std::vector<ChosenLine> lines, bool forget);
   Status mend_now(const std::vector<ChosenLine>& lines, bool forget);
+  /// Tells the user of `failure` through the Ui and returns it.
+  Status told(Status failure);
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
 

@@ -331,8 +331,7 @@ KnowledgeWindow* Form1::knowledgeWindow() {
 void Form1::showKnowledge() {
   KnowledgeWindow* window = knowledgeWindow();
   // What another program or a second Ilvea changed shows when the window opens.
-  const Status noticed = m_engine.notice_changes();
-  if (!noticed.ok()) report_error(noticed.message());
+  (void)m_engine.notice_changes();  // a failure is told by the engine
   window->show();
   window->raise();
   window->activateWindow();

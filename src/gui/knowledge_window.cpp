@@ -16,7 +16,6 @@
 
 #include "core/text.h"
 #include "gui/appearance.h"
-#include "gui/message_box.h"
 
 namespace ilvea {
 namespace {
@@ -215,22 +214,19 @@ void KnowledgeWindow::lookFurther() {
   if (m_browser.has_more()) m_further->start();
 }
 
-void KnowledgeWindow::report(const Status& status) {
-  if (!status.ok() && !status.is_not_found()) showError(this, fromWindows1252(status.message()));
-}
-
 void KnowledgeWindow::forgetChosen() {
   const std::vector<std::size_t> rows = chosenRows(m_list);
   if (rows.empty()) return;
   const int first = static_cast<int>(rows.front());
-  report(m_browser.forget(rows));
+  // A failure of the files is told by the engine; a choice gone stale changes nothing.
+  (void)m_browser.forget(rows);
   // The row after the forgotten ones is chosen next, so Delete can go on.
   const int row = std::min(first, m_sentences->rowCount(QModelIndex()) - 1);
   if (row >= 0) m_list->setCurrentIndex(m_sentences->index(row));
 }
 
-void KnowledgeWindow::restoreChosen() { report(m_browser.restore(chosenRows(m_forgottenList))); }
+void KnowledgeWindow::restoreChosen() { (void)m_browser.restore(chosenRows(m_forgottenList)); }
 
-void KnowledgeWindow::undoForget() { report(m_browser.undo()); }
+void KnowledgeWindow::undoForget() { (void)m_browser.undo(); }
 
 }  // namespace ilvea

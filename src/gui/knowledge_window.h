@@ -44,7 +44,6 @@ class KnowledgeWindow : public QWidget {
  private:
   void lookFurther();
   void showRows();
-  void report(const Status& status);
 
   KnowledgeBrowser m_browser;
   SentenceModel* m_sentences = nullptr;

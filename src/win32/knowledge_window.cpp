@@ -10,7 +10,6 @@
 #include "win32/fonts.h"
 #include "win32/layout.h"
 #include "win32/wide.h"
-#include "win32/win32_ui.h"
 
 namespace ilvea::win32 {
 namespace {
@@ -187,7 +186,8 @@ void KnowledgeWindow::forget_chosen() {
   const std::vector<std::size_t> rows = chosen_rows(sentences_);
   if (rows.empty()) return;
   const auto first = static_cast<int>(*std::min_element(rows.begin(), rows.end()));
-  report(browser_.forget(rows));
+  // A failure of the files is told by the engine; a choice gone stale changes nothing.
+  (void)browser_.forget(rows);
   // The row after the forgotten ones is chosen next, so Delete can go on.
   const int row = std::min(first, static_cast<int>(browser_.rows()) - 1);
   ListView_SetItemState(sentences_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
@@ -201,14 +201,10 @@ void KnowledgeWindow::restore_chosen() {
   const std::vector<std::size_t> rows = chosen_rows(forgotten_);
   if (rows.empty()) return;
   ListView_SetItemState(forgotten_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-  report(browser_.restore(rows));
+  (void)browser_.restore(rows);
 }
 
-void KnowledgeWindow::undo_forget() { report(browser_.undo()); }
-
-void KnowledgeWindow::report(const Status& status) {
-  if (!status.ok() && !status.is_not_found()) show_error(hwnd(), widen(status.message()));
-}
+void KnowledgeWindow::undo_forget() { (void)browser_.undo(); }
 
 void KnowledgeWindow::on_close() { ShowWindow(hwnd(), SW_HIDE); }
 

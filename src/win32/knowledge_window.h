@@ -44,7 +44,6 @@ class KnowledgeWindow : public Wnd {
   void forget_chosen();
   void restore_chosen();
   void undo_forget();
-  void report(const Status& status);
 
   KnowledgeBrowser browser_;
   HWND search_ = nullptr;

@@ -30,8 +30,7 @@ void Win32Ui::show_options() { options().show(); }
 
 void Win32Ui::show_knowledge(Engine& engine) {
   // What another program or a second Ilvea changed shows when the window opens.
-  const Status noticed = engine.notice_changes();
-  if (!noticed.ok()) report_error(noticed.message());
+  (void)engine.notice_changes();  // a failure is told by the engine
   if (!knowledge_) knowledge_ = std::make_unique<KnowledgeWindow>(engine);
   knowledge_->show();
 }

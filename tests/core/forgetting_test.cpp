@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -317,18 +318,22 @@ TEST(ForgettingTest, ChoicesThatNoLongerMatchChangeNothing) {
 }
 
 // A forget or restore whose record cannot be written changes nothing: the
-// failure is told, both files keep what they held and Ilvea answers as before.
+// failure is told once, both files keep what they held and Ilvea answers as
+// before.
 TEST(ForgettingTest, AFailedRecordChangesNothing) {
   const struct {
     const char* name;
     std::string knowledge;
     bool restore;
-    AppFile failing;
+    std::optional<AppFile> failing;  // the append that fails; none: the reads fail
   } cases[] = {
       {"forget", "il gatto dorme . \r\n", false, AppFile::kForgotten},
       {"restore", "il gatto dorme . \r\n", true, AppFile::kForgotten},
       // A last line without its line end is ended first; that append fails.
       {"forget an open last line", "il gatto dorme . ", false, AppFile::kKnowledge},
+      // The files are read before anything is written.
+      {"forget, the files unreadable", "il gatto dorme . \r\n", false, std::nullopt},
+      {"restore, the files unreadable", "il gatto dorme . \r\n", true, std::nullopt},
   };
   for (const auto& c : cases) {
     testing::FakeEnv world;
@@ -342,14 +347,23 @@ TEST(ForgettingTest, AFailedRecordChangesNothing) {
     }
     const auto files = world.files;
     const std::size_t forgotten = engine.forgotten().size();
-    env.fail_appends[c.failing] = true;
+    if (c.failing) {
+      env.fail_appends[*c.failing] = true;
+    } else {
+      env.fail_reads = true;
+    }
     const Status status =
         c.restore ? engine.restore({{0, "il gatto dorme . "}}) : engine.forget_last();
     EXPECT_EQ(status.code(), Status::Code::kIoError) << c.name;
-    EXPECT_NE(status.message().find("injected append failure"), std::string::npos) << c.name;
+    EXPECT_NE(
+        status.message().find(c.failing ? "injected append failure" : "injected read failure"),
+        std::string::npos)
+        << c.name;
+    EXPECT_EQ(ui.errors, std::vector<std::string>{status.message()}) << c.name << ": told once";
     EXPECT_EQ(world.files, files) << c.name;
     EXPECT_EQ(engine.forgotten().size(), forgotten) << c.name;
     env.fail_appends.clear();
+    env.fail_reads = false;
     engine.submit("dorme?");
     EXPECT_EQ(engine.transcript().ends_with(c.restore ? ">non lo so...\r\n>" : "dorme \r\n>"), true)
         << c.name << ": " << engine.transcript();

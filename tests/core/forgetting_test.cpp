@@ -370,5 +370,34 @@ TEST(ForgettingTest, AFailedRecordChangesNothing) {
   }
 }
 
+// Two copies of Ilvea over one folder: what one forgets, the other leaves out
+// once it reads the files again, at its next statement or when it lists what
+// it knows, as it notices the other's learned lines; its own records name the
+// lines as the file holds them.
+TEST(ForgettingTest, ASecondIlveaNoticesForgetsAsItNoticesLearnedLines) {
+  testing::FakeEnv env;
+  testing::RecordingUi first_ui;
+  testing::RecordingUi second_ui;
+  env.files[AppFile::kKnowledge] = "il gatto dorme . \r\nil cane abbaia . \r\n";
+  Engine first(env, first_ui);
+  Engine second(env, second_ui);
+  ASSERT_TRUE(first.start_up("/app").ok());
+  ASSERT_TRUE(second.start_up("/app").ok());
+  ASSERT_TRUE(first.forget({first.chosen(0)}).ok());
+  second.submit("dorme?");
+  EXPECT_TRUE(second.transcript().ends_with(">il gatto dorme \r\n>")) << "not noticed yet";
+  second.submit("il mare \xE8 blu");
+  second.submit("dorme?");
+  EXPECT_TRUE(second.transcript().ends_with(">dorme?\r\n>non lo so...\r\n>"));
+  // The second forgets the first's newest line; the first sees it when it looks.
+  ASSERT_TRUE(second.forget_last().ok());
+  EXPECT_EQ(first.knowledge().linecount(), 1u);
+  ASSERT_TRUE(first.notice_changes().ok());
+  ASSERT_EQ(first.knowledge().linecount(), 1u);
+  EXPECT_EQ(first.knowledge().line(0), "il cane abbaia . ");
+  EXPECT_EQ(first.forgotten().size(), 2u);
+  EXPECT_TRUE(first_ui.errors.empty() && second_ui.errors.empty());
+}
+
 }  // namespace
 }  // namespace ilvea

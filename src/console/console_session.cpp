@@ -42,8 +42,10 @@ void ConsoleSession::forget_typed(LineSource& input) {
   std::unordered_set<std::string> gone;
   for (const ForgottenLine& line : forgotten) gone.insert(line.text);
   // A statement is learned with its blank and " . ", a line in assimilation mode with " . ".
+  // A chat line typed with "//" in front was sent with one "/".
   input.forget_lines([&](std::string_view typed) {
-    const std::string line = utf8_to_cp1252(typed);
+    if (!is_chat_line(typed)) return false;
+    const std::string line = utf8_to_cp1252(typed.starts_with("//") ? typed.substr(1) : typed);
     return gone.count(line + "  . ") != 0 || gone.count(line + " . ") != 0;
   });
 }

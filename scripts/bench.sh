@@ -70,6 +70,7 @@ if [[ "${1:-}" == "--smoke" ]]; then
   fi
   "$build/bin/load_memory" 1000 fast >/dev/null
   "$build/bin/forget_bench" 1000 >/dev/null
+  "$build/bin/line_split_bench" --benchmark_filter='/1$' --benchmark_min_time=0.001 >/dev/null
   QT_QPA_PLATFORM=offscreen "$build/bin/window_bench" 1 >/dev/null
   console_run learned 1000 20 "dimmi qualcosa sul mare" 20 "conosci il mare?" 5 "il cielo è grigio" \
     >/dev/null

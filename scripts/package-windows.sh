@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# Builds the portable Windows zip: both programs (static, no runtime DLLs), the
-# letter sounds, an empty knowledge file (so the unpacked folder is the
-# application folder: a portable copy), the licence and a short read-me.
-#   scripts/package-windows.sh [JOBS]   → build/package/ilvea-VERSION-windows-x64.zip
+# Builds the Windows packages of both programs (static, no runtime DLLs):
+#   scripts/package-windows.sh [JOBS]
+# build/package/ilvea-VERSION-windows-x64.zip, the portable copy: the programs,
+# the letter sounds, an empty knowledge file (so the unpacked folder is the
+# application folder), the licence and a short read-me;
+# build/package/ilvea-VERSION-x64.msi, the installer (scripts/make-msi.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh package
 jobs=${1:-$(nproc)}
-version=$(sed -n 's/^project(ilvea VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-name=ilvea-$version-windows-x64
-
 cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs" --target ilvea ilvea-console
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/mingw/CMakeCache.txt)
+name=ilvea-$version-windows-x64
 
 out=build/package
 stage=$out/$name
-rm -rf "$stage" "$out/$name.zip"
+msi=$out/ilvea-$version-x64.msi
+rm -rf "$stage" "$out/$name.zip" "$msi"
 mkdir -p "$stage"
 for program in ilvea ilvea-console; do
   x86_64-w64-mingw32-strip -o "$stage/$program.exe" "build/mingw/bin/$program.exe"
@@ -48,8 +51,24 @@ its channel.
 
 Licence: MIT, see LICENSE.txt.
 TEXT
-# Fixed times and no extra attributes in the zip, whenever it is made.
-find "$stage" -exec touch -h -d '2026-01-01 00:00:00 UTC' {} +
-(cd "$out" && find "$name" -print | LC_ALL=C sort | zip -q -X -D "$name.zip" -@)
+# The zip: names in UTF-8 with the flag that says so (Info-ZIP's zip sets none,
+# and readers then take «È» as CP437), in a fixed order with fixed times,
+# whenever it is made.
+python3 - "$out" "$name" <<'PYTHON'
+import pathlib
+import sys
+import zipfile
+
+out, name = pathlib.Path(sys.argv[1]), sys.argv[2]
+files = sorted(path for path in (out / name).rglob("*") if path.is_file())
+with zipfile.ZipFile(out / f"{name}.zip", "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+    for path in files:
+        entry = zipfile.ZipInfo(path.relative_to(out).as_posix(), date_time=(2026, 1, 1, 0, 0, 0))
+        entry.external_attr = 0o644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        archive.writestr(entry, path.read_bytes())
+PYTHON
+scripts/make-msi.sh "$stage" "$version" "$msi"
 rm -rf "$stage"
 echo "$out/$name.zip ($(stat -c %s "$out/$name.zip") bytes)"
+echo "$msi ($(stat -c %s "$msi") bytes)"

@@ -3,36 +3,51 @@
 # display can be opened, the terminal front end otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+say() { echo "run.sh: $*" >&2; }
+# Runs a build step quietly; when it fails, shows what it said.
+quietly() {
+  local log
+  log=$(mktemp)
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    say "non riuscito: $*"
+    exit 1
+  fi
+  rm -f "$log"
+}
+say "controllo i pacchetti Debian che servono (scripts/setup.sh run)"
 scripts/setup.sh run
 # A first build leaves the tests out; a build tree that has them keeps them, so
 # that its tests are never left behind, stale, by a build of the programs alone.
 if [[ -f build/default/CMakeCache.txt ]]; then
-  cmake --preset default >/dev/null
+  say "configuro la build in build/default"
+  quietly cmake --preset default
 else
-  cmake --preset default -DILVEA_BUILD_TESTS=OFF >/dev/null
+  say "configuro la prima build in build/default (senza i test)"
+  quietly cmake --preset default -DILVEA_BUILD_TESTS=OFF
 fi
-cmake --build --preset default >/dev/null
+say "compilo Ilvea (la prima volta ci vuole qualche minuto)"
+quietly cmake --build --preset default
 window=build/default/bin/ilvea
 console=build/default/bin/ilvea-console
 
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  echo "run.sh: nessun display (DISPLAY e WAYLAND_DISPLAY sono vuote): parte $console" >&2
+  say "nessun display (DISPLAY e WAYLAND_DISPLAY sono vuote): parte $console"
 elif [[ -x "$window" ]]; then
-  # Qt ends a window that cannot open its display (a stale DISPLAY, no X and no
-  # Wayland server) with this line on standard error and an abort; then, and
-  # only then, the terminal takes over. Everything else the window says on
-  # standard error still shows as it comes.
+  # A window that cannot open its display (a stale DISPLAY, no X and no Wayland
+  # server) says so on standard error and ends with status 1; then, and only
+  # then, the terminal takes over. Everything else the window says on standard
+  # error still shows as it comes.
   errors=$(mktemp)
   trap 'rm -f "$errors"' EXIT
-  ulimit -c 0
-  # (The subshell's own standard error, where bash would report the abort, is
-  # dropped; the window's reaches the terminal through tee.)
+  say "apro la finestra ($window)"
   status=0
-  ("$window" "$@" 2>&1 1>&3 | tee "$errors" >&4; exit "${PIPESTATUS[0]}") 3>&1 4>&2 2>/dev/null ||
+  ("$window" "$@" 2>&1 1>&3 | tee "$errors" >&4; exit "${PIPESTATUS[0]}") 3>&1 4>&2 ||
     status=$?
-  if ((status == 0)) || ! grep -q "no Qt platform plugin could be initialized" "$errors"; then
+  if ((status != 1)) || ! grep -q "la finestra non trova un display da aprire" "$errors"; then
     exit "$status"
   fi
-  echo "run.sh: la finestra non può aprire il display (DISPLAY=${DISPLAY:-}, WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}): parte $console" >&2
+  say "la finestra non può aprire il display (DISPLAY=${DISPLAY:-}, WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}): parte $console"
 fi
 exec "$console" "$@"

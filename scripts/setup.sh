@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Ilvea needs, skipping those already there.
 #   scripts/setup.sh run      what building and running the program needs
-#   scripts/setup.sh package  that, and what making the Debian package needs
+#   scripts/setup.sh package  that, and what making the Debian packages, the apt
+#                             repository and the Windows installer needs
 #   scripts/setup.sh test     all that, and everything the tests use
 set -euo pipefail
 
@@ -11,14 +12,14 @@ run_packages=(
   libsndfile1-dev libasound2-dev libedit-dev
   fonts-urw-base35 fonts-dancingscript fonts-dejavu-core
 )
-package_packages=(dpkg-dev file)
+package_packages=(dpkg-dev debhelper file apt-utils gpg wixl)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
   xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev
   ngircd weechat-headless weechat-plugins python3
   g++-mingw-w64-x86-64-posix wine wine64 zip unzip
   clang libclang-rt-14-dev
-  lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin
+  lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin man-db groff-base
 )
 
 packages=("${run_packages[@]}")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds Ilvea and runs every test: the normal build, run.sh
-# and the Debian package (installed and removed again: CI runs as root), then
+# and the Debian packages (installed and removed again: CI runs as root), then
 # the tests again under the address and undefined-behaviour sanitizers, then the
-# Windows build with its tests under Wine.
+# Windows build with its tests under Wine, its zip and its installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
@@ -14,7 +14,8 @@ ctest --preset default -j "$jobs"
 
 # scripts/run.sh picks the window or, where no display opens, the terminal.
 tests/scripts/run_test.sh
-# The Debian package: built, checked, installed, used, removed, unpacked.
+# The Debian packages: built twice and compared, checked, published as a signed
+# apt repository, installed from it, used, upgraded, purged, unpacked.
 tests/packaging/package_test.sh
 
 cmake --preset asan -DILVEA_BUILD_TESTS=ON
@@ -26,9 +27,12 @@ scripts/bench.sh --smoke
 
 # The Windows build, its tests under Wine.
 scripts/test-mingw.sh "$jobs"
-# The Windows zip, unpacked and started as a new user would.
+# The Windows zip, unpacked and started as a new user would; the installer,
+# installed, started, upgraded and uninstalled.
 scripts/package-windows.sh "$jobs"
 tests/win32/package_test.sh build/package/ilvea-*-windows-x64.zip \
+  build/mingw/bin/win32_probe.exe "$PWD/build/mingw/wine"
+tests/win32/msi_test.sh build/package/ilvea-*-x64.msi build/package/ilvea-*-windows-x64.zip \
   build/mingw/bin/win32_probe.exe "$PWD/build/mingw/wine"
 # The window's screenshots, as scripts/screenshots-windows.sh takes them for the README.
 scripts/screenshots-windows.sh build/screenshots/windows

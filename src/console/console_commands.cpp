@@ -11,6 +11,12 @@
 namespace ilvea {
 namespace {
 
+// What the user typed, quoted back in a notice: its controls as blanks, as in
+// a chat line, so that the terminal shows the text and obeys no escape.
+std::string quoted(std::string_view typed) {
+  return cp1252_to_utf8(blank_controls(utf8_to_cp1252(typed)));
+}
+
 void bot_command(Engine& engine, CommandOutput& output, std::string_view argument) {
   if (!engine.bot_menu_enabled()) {
     output.notice("il menu mIRCBot \xC3\xA8 bloccato: scrivi prima il codice di accesso");
@@ -29,7 +35,7 @@ void bot_command(Engine& engine, CommandOutput& output, std::string_view argumen
   } else if (argument == "disconnetti") {
     engine.bot_disconnect();
   } else {
-    output.notice("comando /bot sconosciuto: \"" + std::string(argument) +
+    output.notice("comando /bot sconosciuto: \"" + quoted(argument) +
                   "\" (attiva, disattiva, saluta, offendi, mirc, disconnetti)");
   }
 }
@@ -59,7 +65,7 @@ void command(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge
       const auto [end, error] =
           std::from_chars(argument.data(), argument.data() + argument.size(), count);
       if (error != std::errc() || end != argument.data() + argument.size() || count < 1) {
-        output.notice("/tick vuole un numero intero positivo di scatti: " + std::string(argument));
+        output.notice("/tick vuole un numero intero positivo di scatti: " + quoted(argument));
         return;
       }
     }
@@ -69,11 +75,10 @@ void command(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge
   } else if (knowledge.run(engine, output, name, argument)) {
     return;
   } else {
-    output.notice(
-        "comando sconosciuto: " + std::string(name) +
-        " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
-        "/bot /sai /dimentica /annulla /dimenticati /ripristina; // all'inizio scrive una "
-        "riga che comincia con /)");
+    output.notice("comando sconosciuto: " + quoted(name) +
+                  " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
+                  "/bot /sai /dimentica /annulla /dimenticati /ripristina; // all'inizio scrive "
+                  "una riga che comincia con /)");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "console/line_input.h"
 
+#include <algorithm>
+
 namespace ilvea {
 
 bool LineSplitter::take(std::string* line) {
@@ -7,9 +9,10 @@ bool LineSplitter::take(std::string* line) {
     if (pending_[start_] == '\n') ++start_;
     skip_lf_ = false;
   }
-  const std::size_t end = pending_.find_first_of("\r\n", start_);
+  const std::size_t end = pending_.find_first_of("\r\n", std::max(start_, scanned_));
   if (end == std::string::npos) {
     pending_.erase(0, start_);
+    scanned_ = pending_.size();
     start_ = 0;
     return false;
   }
@@ -26,6 +29,7 @@ bool LineSplitter::take_rest(std::string* line) {
   line->assign(pending_, start_);
   pending_.clear();
   start_ = 0;
+  scanned_ = 0;
   return true;
 }
 

@@ -29,7 +29,8 @@ class LineSource {
 
 /// Cuts bytes into lines ended by LF, CR LF or a lone CR (as in the knowledge
 /// file: no chat line holds a CR, so none is learned that would read back as
-/// two). It holds at most one unfinished line and the bytes fed after it.
+/// two). It holds at most one unfinished line and the bytes fed after it, and
+/// looks at each byte once: a line of any length is cut in time linear in it.
 class LineSplitter {
  public:
   void feed(std::string_view bytes) { pending_.append(bytes); }
@@ -40,8 +41,9 @@ class LineSplitter {
 
  private:
   std::string pending_;
-  std::size_t start_ = 0;  // where the next line begins in pending_
-  bool skip_lf_ = false;   // the last line ended with a CR: an LF after it is its end too
+  std::size_t start_ = 0;    // where the next line begins in pending_
+  std::size_t scanned_ = 0;  // pending_ holds no line end from start_ to here
+  bool skip_lf_ = false;     // the last line ended with a CR: an LF after it is its end too
 };
 
 /// Standard input, read a small buffer at a time and only as the session asks

@@ -99,7 +99,7 @@ int set_access_code(const std::filesystem::path& folder, ilvea::ConsoleUi& ui) {
   std::string code;
   bool read = false;
   if (ILVEA_ISATTY(0)) {
-    ilvea::watch_interrupts();  // Ctrl-C ends the read, and the terminal echoes again
+    // Ctrl-C ends the read (watch_interrupts lets it), and the terminal echoes again.
     std::string again;
     read = read_hidden("nuovo codice di accesso: ", &code) &&
            read_hidden("ripeti il codice: ", &again);
@@ -146,6 +146,9 @@ bool in_a_terminal() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all: an interrupt at any moment of the start ends the run as
+  // /esci does, never by the signal's default action.
+  ilvea::watch_interrupts();
   std::setlocale(LC_TIME, "");
   prepare_streams();
   const bool terminal = in_a_terminal();
@@ -160,7 +163,6 @@ int main(int argc, char** argv) {
   ilvea::Engine engine(*application.env, ui);
   ilvea::ConsoleSession session(engine, ui, !options.clock.has_value());
   if (auto exit = ilvea::start_chat(engine, application, ui)) return *exit;
-  ilvea::watch_interrupts();
 #if !defined(_WIN32)
   if (terminal) {
     ilvea::LineEditor editor(application.folder / ".ilvea_history",

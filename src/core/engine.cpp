@@ -46,6 +46,9 @@ constexpr char kMircNotice[] =
     "APRENDO PERO' PRIMA mIRC! altrimenti verr\xE0 generato un errore al DDE";
 constexpr char kDisconnectNotice[] = "ehm...non funge!";
 
+// The words of a line that the analysis looks at.
+constexpr std::size_t kMostWords = 100;
+
 constexpr std::array<std::string_view, 8> kLinkingVerbs = {"sono", "\xE8",  "e'", "\xE9",
                                                            "era",  "erano", "fu", "furono"};
 
@@ -134,7 +137,8 @@ void Engine::append_transcript(std::string_view text) {
 
 void Engine::uscita(std::string_view s) {
   if (ended_) throw Stopped{};
-  const std::string line(s);
+  // No control leaves as it is: a knowledge line may hold any byte.
+  const std::string line = blank_controls(std::string(s));
   bool shown = true;
   for (const char c : line) {
     if (c == '[') {
@@ -211,7 +215,9 @@ void Engine::greet_by_hour(int hour) {
 }
 
 void Engine::submit(std::string line) {
-  run_or_queue([this, line = std::move(line)]() mutable {
+  // A control typed into the line (Ctrl-V, a paste) is a blank from here on:
+  // it is never learned nor stored.
+  run_or_queue([this, line = blank_controls(std::move(line))]() mutable {
     state_.echoing = true;
     state_.idle = 0;
     // A line that may be the access code (by its published rules, once "?",
@@ -393,16 +399,25 @@ void Engine::rebuke_short_line(std::string_view s) {
   }
 }
 
-// Splits at blanks and periods; a "?" marks a question and is dropped.
+// Splits at blanks and periods; a "?" marks a question and is dropped. Only
+// the first 100 words are kept: the words past them are neither searched nor
+// learned at, so a line of any length is learned at most 100 times (once per
+// linking verb among them) and costs time in proportion to its length. A "?"
+// after them still makes the line a question.
 void Engine::split_words(std::string_view line) {
   probe_found_from_.clear();
   probe_searched_from_.clear();
   state_.words.resize(1);
   std::string buffer;
-  for (const char c : line) {
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
     if (c == ' ' || c == '.') {
       state_.words.push_back(std::move(buffer));
       buffer.clear();
+      if (state_.words.size() > kMostWords) {
+        if (line.find('?', at + 1) != std::string_view::npos) state_.question = true;
+        break;
+      }
     } else if (c == '?') {
       state_.question = true;
     } else {
@@ -545,7 +560,6 @@ void Engine::take_knowledge(KnowledgeRead read) {
   loaded_stamp_ = read.knowledge;
   forgotten_stamp_ = read.forgotten;
   std::string& bytes = read.bytes;
-  knowledge_open_ = !bytes.empty() && bytes.back() != '\r' && bytes.back() != '\n';
   forgotten_ = find_forgotten(bytes, forgotten_keys(read.records));
   remove_lines(&bytes, forgotten_);
   knowledge_->load(std::move(bytes));
@@ -564,7 +578,10 @@ std::optional<FileStamp> Engine::grown_stamp(AppFile file, const std::optional<F
   return after;
 }
 
-// `before` and `after` stamp the file around the append of `record`.
+// `before` and `after` stamp the file around the append of `record`. Only a
+// file that grew by the record alone is taken in by appending it; one that also
+// gained the line end of a last line without one is read again, so that the
+// held lines are what a reload holds.
 Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& before,
                        const std::optional<FileStamp>& after) {
   const bool only_record = before && after && before == loaded_stamp_ &&
@@ -573,7 +590,6 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
   if (!only_record) return download();
   knowledge_->append(record);
   loaded_stamp_ = after;
-  knowledge_open_ = false;
   ++knowledge_version_;
   ui_.knowledge_changed();
   return Status::Ok();
@@ -671,15 +687,6 @@ Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
   KnowledgeRead read;
   if (const Status status = read_knowledge(&read); !status.ok()) {
     return told(Status::IoError(failed + status.message()));
-  }
-  // A forgotten last line without its line end is ended first, so that the
-  // next learned line is not written onto it.
-  const std::uint64_t last_line = knowledge_->linecount() + forgotten_.size() - 1;
-  if (forget && knowledge_open_ && std::find(done.begin(), done.end(), last_line) != done.end()) {
-    const Status ended = env_.append_file(AppFile::kKnowledge, "\r\n");
-    if (!ended.ok()) return told(Status::IoError(failed + ended.message()));
-    read.bytes += "\r\n";
-    read.knowledge = grown_stamp(AppFile::kKnowledge, read.knowledge, 2);
   }
   const Status status = env_.append_file(AppFile::kForgotten, records);
   if (!status.ok()) return told(Status::IoError(failed + status.message()));

@@ -205,7 +205,6 @@ class Engine {
   std::optional<FileStamp> forgotten_stamp_;  // the forgotten file, likewise
   std::vector<ForgottenLine> forgotten_;      // sorted by line
   bool forgot_ = false;                       // this run has written to the forgotten file
-  bool knowledge_open_ = false;               // the knowledge file's last line has no line end
   std::uint64_t knowledge_version_ = 0;
   std::string transcript_;
   std::deque<std::function<void()>> pending_;

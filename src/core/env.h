@@ -55,7 +55,10 @@ class Env {
   /// message names the file and the folder.
   virtual Status read_file(AppFile file, std::string* contents) = 0;
   /// Appends one whole record and flushes it to disk, creating a missing file.
-  /// On failure the file keeps exactly what it held before.
+  /// A last line without its line end (a torn record, a line written by hand)
+  /// is ended first, so the record starts a line of its own; the file then
+  /// grows by more than the record. On failure the file keeps exactly what it
+  /// held before.
   virtual Status append_file(AppFile file, std::string_view record) = 0;
   /// Reads what tells the file's present state from another, so that the
   /// engine can tell whether it still holds what was last read and appended.

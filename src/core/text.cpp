@@ -188,6 +188,18 @@ std::string to_lower_1252(std::string_view s) {
   return out;
 }
 
+bool is_control_1252(char c) {
+  const unsigned char b = byte(c);
+  return b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] < 0xA0);
+}
+
+std::string blank_controls(std::string s) {
+  for (char& c : s) {
+    if (is_control_1252(c)) c = ' ';
+  }
+  return s;
+}
+
 std::string cp1252_to_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);

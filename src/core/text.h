@@ -18,6 +18,17 @@ char to_upper_1252(char c);
 /// Returns `s` lower-cased character by character.
 std::string to_lower_1252(std::string_view s);
 
+/// True iff `c` is a control character: C0 (line ends and tab among them), DEL,
+/// or one of the five bytes that Windows-1252 leaves undefined, which stand for
+/// C1 controls.
+bool is_control_1252(char c);
+/// Returns `s` with every control character turned into a blank. The engine
+/// puts every line typed in and every line said through it, so that no control
+/// is learned, stored, shown, spoken or relayed: one escape sequence in a
+/// knowledge line could retitle or move a terminal, a CR would split a record
+/// on reading, a NUL ends an IRC client's read.
+std::string blank_controls(std::string s);
+
 /// Converts Windows-1252 bytes to UTF-8. The five bytes that Windows-1252 leaves
 /// undefined map to the C1 control of the same number, so no byte is lost.
 std::string cp1252_to_utf8(std::string_view s);

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,42 @@ class WindowStartupOutput : public ilvea::StartupOutput {
   }
 };
 
+// Qt ends a program that cannot reach any window system (no X server, no
+// Wayland compositor, a stale DISPLAY) with a fatal message and an abort.
+// While the application object connects, Qt's messages are held back: a fatal
+// one becomes a line in Italian that names the terminal front end, and status
+// 1; the others are written out once the display is open.
+class DisplayConnection {
+ public:
+  DisplayConnection() { previous_ = qInstallMessageHandler(&DisplayConnection::hold); }
+  ~DisplayConnection() {
+    qInstallMessageHandler(previous_);
+    for (const QString& line : held_) std::fprintf(stderr, "%s\n", qUtf8Printable(line));
+    held_.clear();
+  }
+  DisplayConnection(const DisplayConnection&) = delete;
+  DisplayConnection& operator=(const DisplayConnection&) = delete;
+
+ private:
+  static void hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+      held_.push_back(qFormatLogMessage(type, context, text));
+      return;
+    }
+    std::fprintf(stderr,
+                 "ilvea: la finestra non trova un display da aprire (DISPLAY=%s, "
+                 "WAYLAND_DISPLAY=%s).\n"
+                 "ilvea: per chiacchierare con Ilvea nel terminale usa ilvea-console.\n",
+                 qEnvironmentVariable("DISPLAY").toLocal8Bit().constData(),
+                 qEnvironmentVariable("WAYLAND_DISPLAY").toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(ilvea::kExitCannotStart);
+  }
+
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline std::vector<QString> held_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +89,9 @@ int main(int argc, char** argv) {
   ilvea::CommandLine options;
   if (auto exit = ilvea::read_command_line(kProgram, argc, argv, output, &options)) return *exit;
 
+  std::optional<DisplayConnection> connecting(std::in_place);
   QApplication app(argc, argv);
+  connecting.reset();
   // The desktop entry, the icon and the AppStream data share this id: a Wayland
   // compositor finds the window's entry by it, an X11 desktop by the class "ilvea".
   QGuiApplication::setApplicationName(QStringLiteral("ilvea"));

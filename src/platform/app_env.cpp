@@ -147,6 +147,14 @@ Status open_application(const Places& places, std::optional<TimeOfDay> fixed_clo
     application->notices.push_back("Ilvea tiene i suoi dati nella cartella \"" +
                                    path_text(location.folder) + "\".");
   }
+  const AppFolder folder(location.folder);
+  for (const AppFile file : {AppFile::kKnowledge, AppFile::kNames, AppFile::kLog}) {
+    if (!folder.ends_open(file)) continue;
+    application->notices.push_back(
+        "l'ultima riga di " + folder.describe(file) +
+        " non finisce con un a capo (un record interrotto o una riga scritta a mano): resta "
+        "com'\xE8, e il prossimo record andr\xE0 su una riga sua.");
+  }
   Settings settings;
   const Status loaded = Settings::load(Settings::file_in(location.folder), &settings);
   // Settings that cannot be read may hold a code of the user's own: then no
@@ -156,7 +164,7 @@ Status open_application(const Places& places, std::optional<TimeOfDay> fixed_clo
       loaded.ok() ? AccessCode::from_settings(settings, &code_problem) : AccessCode::locked();
   if (!loaded.ok()) application->notices.push_back(loaded.message());
   if (!code_problem.empty()) application->notices.push_back(code_problem);
-  application->env = std::make_unique<AppEnv>(AppFolder(location.folder), std::move(access_code),
+  application->env = std::make_unique<AppEnv>(folder, std::move(access_code),
                                               make_voice(location.sounds, settings),
                                               make_irc_link(settings), fixed_clock);
   return Status::Ok();

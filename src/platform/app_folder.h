@@ -43,8 +43,15 @@ class AppFolder {
   /// I/O error when it is a folder; gives the empty text for a device or a
   /// pipe. A failure's message (Windows-1252) names the file and the folder.
   Status read(AppFile file, std::string* contents) const;
-  /// Appends `record` and flushes it to disk, creating a missing file.
+  /// Appends `record` and flushes it to disk, creating a missing file. A file
+  /// whose last line has no line end (a record torn by a crash, a last line
+  /// written by hand) gets one first, in the same write, so the record always
+  /// starts a line of its own and nothing is glued to what was there. A file
+  /// that this call created is on disk, its folder synced, before it returns.
   Status append(AppFile file, std::string_view record) const;
+  /// True iff the file is a regular file whose last byte is no line end: the
+  /// next append will end that line first.
+  bool ends_open(AppFile file) const;
   /// Reads the file's size, modification and change times and its inode.
   Status stamp(AppFile file, FileStamp* stamp) const;
 

@@ -53,10 +53,11 @@ class Descriptor {
   int fd_;
 };
 
-// Opens the file for an append: never through a symbolic link, never blocking
-// on a pipe. `created` tells whether this call made the file.
+// Opens the file for an append (and the read of its last byte): never through
+// a symbolic link, never blocking on a pipe. `created` tells whether this call
+// made the file.
 int open_for_append(const char* path, bool* created) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  constexpr int kFlags = O_RDWR | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
   for (;;) {
     int fd = ::open(path, kFlags);
     if (fd >= 0 || errno != ENOENT) {
@@ -74,6 +75,33 @@ int open_for_append(const char* path, bool* created) {
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What a file of `size` bytes needs before a new record, so that the record
+// starts a line of its own: nothing after a line end, an LF after a lone CR
+// (the two make CR LF), CR LF after any other byte (a record torn by a crash,
+// a last line written by hand). Fails when the last byte cannot be read.
+int line_end_needed(int fd, off_t size, std::string_view* needed) {
+  *needed = {};
+  if (size == 0) return 0;
+  char last = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, &last, 1, size - 1);
+    if (n == 1) break;
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 ? errno : EIO;
+  }
+  if (last == '\n') return 0;
+  *needed = last == '\r' ? "\n" : "\r\n";
+  return 0;
+}
+
+// A file made by an append is on disk once its folder is.
+int sync_folder(const std::filesystem::path& folder) {
+  Descriptor descriptor(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (descriptor.get() < 0) return errno;
+  return ::fsync(descriptor.get()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -183,7 +211,12 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     // Appends of other processes wait while this one writes, syncs and maybe
     // cuts back, so a cut-back removes only this record's bytes.
     while (::flock(fd, LOCK_EX) != 0) {
-      if (errno != EINTR) return posix_error("impossibile scrivere " + describe(file), errno);
+      if (errno == EINTR) continue;
+      error = errno;
+      // No lock (ENOLCK on some network file systems): nothing is written,
+      // and a file made just now goes again.
+      if (created) ::unlink(path.c_str());
+      return posix_error("impossibile scrivere " + describe(file), error);
     }
     // The file may have been removed or replaced while this call waited (a
     // writer that had just made it failed and removed it): then start again on
@@ -195,9 +228,14 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   const int fd = descriptor->get();
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   const off_t former = info.st_size;
+  // A tail without its line end is ended in the same write as the record.
+  std::string_view line_end;
+  if (!record.empty()) error = line_end_needed(fd, former, &line_end);
+  const std::string ended = line_end.empty() ? std::string() : std::string(line_end) += record;
+  const std::string_view bytes = line_end.empty() ? record : std::string_view(ended);
   std::size_t written = 0;
-  while (written < record.size()) {
-    const ssize_t n = ::write(fd, record.data() + written, record.size() - written);
+  while (error == 0 && written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -206,6 +244,7 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     written += static_cast<std::size_t>(n);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && created) error = sync_folder(folder_);
   if (error != 0) {
     // What this call wrote goes; with nothing written there is nothing to cut.
     if (created) {
@@ -220,6 +259,16 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   if (error == 0) error = closed;
   if (error != 0) return posix_error("impossibile scrivere " + describe(file), error);
   return Status::Ok();
+}
+
+bool AppFolder::ends_open(AppFile file) const {
+  Descriptor descriptor(::open(path_of(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  struct stat info {};
+  if (descriptor.get() < 0 || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return false;
+  }
+  std::string_view needed;
+  return line_end_needed(descriptor.get(), info.st_size, &needed) == 0 && needed == "\r\n";
 }
 
 Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {

@@ -3,6 +3,7 @@
 // After windows.h:
 #include <shellapi.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/app_env.h"
@@ -25,6 +26,10 @@ Status windows_error(std::string context, DWORD error) {
   }
   return Status::IoError(std::move(context) + ": " + reason);
 }
+
+// Other copies of Ilvea, and other programs, read, append and stamp the same
+// files meanwhile.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 class Handle {
  public:
@@ -54,8 +59,10 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return Status::IoError("impossibile leggere " + describe(file) + ": \xE8 una cartella");
   }
-  Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Shared as the appends and stamps of other copies need it: they write, and
+  // an append asks for DELETE access to remove a file it made and failed.
+  Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!handle.ok()) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -96,6 +103,26 @@ bool delete_pending(HANDLE handle) {
          info.DeletePending;
 }
 
+// What a file that ends at `end` needs before a new record, so that the record
+// starts a line of its own: nothing after a line end, an LF after a lone CR,
+// CR LF after any other byte (a torn record, a last line written by hand).
+// Returns the error of reading the last byte, 0 when it was read.
+DWORD line_end_needed(HANDLE handle, LARGE_INTEGER end, std::string_view* needed) {
+  *needed = {};
+  if (end.QuadPart == 0) return 0;
+  OVERLAPPED at{};
+  const std::uint64_t last_at = static_cast<std::uint64_t>(end.QuadPart) - 1;
+  at.Offset = static_cast<DWORD>(last_at);
+  at.OffsetHigh = static_cast<DWORD>(last_at >> 32);
+  char last = 0;
+  DWORD read = 0;
+  if (!ReadFile(handle, &last, 1, &read, &at)) return GetLastError();
+  if (read != 1) return ERROR_HANDLE_EOF;
+  if (last == '\n') return 0;
+  *needed = last == '\r' ? "\n" : "\r\n";
+  return 0;
+}
+
 // Marks an open file to go when its last handle closes.
 void delete_on_close(HANDLE handle) {
   FILE_DISPOSITION_INFO disposition{};
@@ -111,10 +138,9 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     // Others may read and append meanwhile; the lock below orders the appends.
     // A reparse point (a symbolic link, a junction) is opened as itself, and
     // refused below.
-    Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_WRITE | DELETE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                              nullptr));
+    Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                              kShareAll, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.ok()) {
       return windows_error("impossibile aprire in scrittura " + describe(file), GetLastError());
     }
@@ -131,7 +157,10 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
       return Status::IoError(refused + "non \xE8 un file regolare");
     }
     if (!lock_whole(handle.get())) {
-      return windows_error("impossibile scrivere " + describe(file), GetLastError());
+      const DWORD error = GetLastError();
+      // Nothing is written without the lock, and a file made just now goes again.
+      if (created) delete_on_close(handle.get());
+      return windows_error("impossibile scrivere " + describe(file), error);
     }
     // A writer that had just made the file failed and removed it while this
     // call waited: start again on the file now at the path.
@@ -140,16 +169,26 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
     LARGE_INTEGER former{};
     const LARGE_INTEGER zero{};
     DWORD error = 0;
+    std::string_view line_end;
+    std::string ended;  // the record after the line end of a torn tail
+    std::string_view bytes = record;
     if (!SetFilePointerEx(handle.get(), zero, &former, FILE_END)) {
       error = GetLastError();
-    } else if (record.size() > MAXDWORD) {
-      error = ERROR_FILE_TOO_LARGE;
-    } else {
+    } else if (!record.empty()) {
+      error = line_end_needed(handle.get(), former, &line_end);
+      if (!line_end.empty()) bytes = ended = std::string(line_end) += record;
+    }
+    // The read of the last byte moved the file pointer: the write goes at the end.
+    if (error == 0 && !SetFilePointerEx(handle.get(), zero, nullptr, FILE_END)) {
+      error = GetLastError();
+    }
+    if (error == 0 && bytes.size() > MAXDWORD) error = ERROR_FILE_TOO_LARGE;
+    if (error == 0) {
       DWORD written = 0;
-      if (!WriteFile(handle.get(), record.data(), static_cast<DWORD>(record.size()), &written,
+      if (!WriteFile(handle.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
                      nullptr)) {
         error = GetLastError();
-      } else if (written != record.size()) {
+      } else if (written != bytes.size()) {
         error = ERROR_DISK_FULL;
       } else if (!FlushFileBuffers(handle.get())) {
         error = GetLastError();
@@ -171,11 +210,20 @@ Status AppFolder::append(AppFile file, std::string_view record) const {
   }
 }
 
+bool AppFolder::ends_open(AppFile file) const {
+  Handle handle(CreateFileW(path_of(file).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  std::string_view needed;
+  return handle.ok() && GetFileType(handle.get()) == FILE_TYPE_DISK &&
+         GetFileSizeEx(handle.get(), &size) && line_end_needed(handle.get(), size, &needed) == 0 &&
+         needed == "\r\n";
+}
+
 Status AppFolder::stamp(AppFile file, FileStamp* stamp) const {
   const std::filesystem::path path = path_of(file);
-  Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle.ok()) return windows_error(path_text(path), GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
   FILE_BASIC_INFO basic{};

@@ -2,8 +2,10 @@
 #include "platform/link_fifo.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr std::string_view kFifoPrefix = "weechat_fifo_";
 // How long a full pipe may keep a line waiting before the client counts as stuck.
 constexpr std::chrono::milliseconds kFullPipeWait(3000);
+// The longest line the pipe is grown to hold at once (an unprivileged user's
+// limit on Linux, pipe-max-size); a longer one is refused.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 
 // A path in a message stands quoted on a line of its own, so that a message
 // box never breaks it and the reader sees at once which file is meant.
@@ -133,6 +138,12 @@ class FifoLink : public IrcLink {
     const Status not_fifo =
         unreachable("il file" + line_of(path) + "non \xE8 una pipe (FIFO) di WeeChat.");
     if (!S_ISFIFO(named.st_mode)) return not_fifo;
+    // Another user's pipe is another user's client: what is said there would
+    // run in their session.
+    const Status not_owned = unreachable(
+        "la pipe di WeeChat" + line_of(path) +
+        "appartiene a un altro utente: Ilvea scrive solo nella pipe di un WeeChat tuo.");
+    if (named.st_uid != ::geteuid()) return not_owned;
     // No reader makes the open fail with ENXIO instead of waiting for one.
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -149,6 +160,10 @@ class FifoLink : public IrcLink {
       ::close(fd);
       return not_fifo;
     }
+    if (opened.st_uid != ::geteuid()) {
+      ::close(fd);
+      return not_owned;
+    }
     fd_ = fd;
     open_path_ = path;
     device_ = opened.st_dev;
@@ -156,39 +171,79 @@ class FifoLink : public IrcLink {
     return Status::Ok();
   }
 
-  // Writes the whole line. A line longer than the pipe's atomic size may go in
-  // parts; a full pipe is waited for, up to kFullPipeWait.
+  // Writes the whole line or nothing of it: a part left in the pipe would be
+  // glued by WeeChat to the next line it reads. A line of at most PIPE_BUF
+  // bytes goes in one write, which the pipe takes whole or refuses; a longer
+  // one waits until the pipe is empty (the pipe grown to hold it, where the
+  // system allows) and goes in one write then. A full pipe is waited for up to
+  // kFullPipeWait. Only another writer filling the pipe between that look and
+  // the write can cut the line; its rest then follows as soon as it can.
   Status write_line(std::string_view line) {
     SigpipeBlock no_sigpipe;
-    const auto deadline = std::chrono::steady_clock::now() + kFullPipeWait;
+    if (line.size() > PIPE_BUF) {
+      if (Status status = make_room(line.size()); !status.ok()) return status;
+    }
+    auto deadline = std::chrono::steady_clock::now() + kFullPipeWait;
     std::size_t written = 0;
     while (written < line.size()) {
-      const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
-      if (n >= 0) {
-        written += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (errno == EINTR) continue;
-      if (errno == EPIPE) {
-        return unreachable("WeeChat ha chiuso la pipe" + line_of(open_path_) +
-                           "Il client non \xE8 pi\xF9 in esecuzione? Avvialo e attiva la pipe "
-                           "con /fifo enable.");
-      }
-      if (errno != EAGAIN && errno != EWOULDBLOCK) {
-        return os_error("impossibile scrivere nella pipe di WeeChat", open_path_, errno);
+      if (written > 0 || line.size() <= PIPE_BUF || pipe_is_empty()) {
+        const ssize_t n = ::write(fd_, line.data() + written, line.size() - written);
+        if (n >= 0) {
+          written += static_cast<std::size_t>(n);
+          deadline = std::chrono::steady_clock::now() + kFullPipeWait;
+          continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EPIPE) {
+          return unreachable("WeeChat ha chiuso la pipe" + line_of(open_path_) +
+                             "Il client non \xE8 pi\xF9 in esecuzione? Avvialo e attiva la "
+                             "pipe con /fifo enable.");
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+          return os_error("impossibile scrivere nella pipe di WeeChat", open_path_, errno);
+        }
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
         return unreachable("la pipe di WeeChat" + line_of(open_path_) +
-                           "\xE8 piena: WeeChat non legge quello che riceve.");
+                           "\xE8 piena: WeeChat non legge quello che riceve. " +
+                           (written == 0 ? "La riga non \xE8 stata inviata."
+                                         : "Della riga \xE8 stata inviata solo una parte."));
       }
+      // Room for a part is no room for a long line: that waits for the pipe
+      // to empty, looking again every few milliseconds.
+      const bool whole = written == 0 && line.size() > PIPE_BUF;
       pollfd ready{fd_, POLLOUT, 0};
-      if (::poll(&ready, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      const int wait =
+          static_cast<int>(std::min<long long>(left.count(), whole ? 5 : left.count()));
+      if (::poll(whole ? nullptr : &ready, whole ? 0 : 1, wait) < 0 && errno != EINTR) {
         return os_error("impossibile attendere la pipe di WeeChat", open_path_, errno);
       }
     }
     return Status::Ok();
+  }
+
+  // Makes the pipe able to hold `size` bytes at once.
+  Status make_room(std::size_t size) {
+    long capacity = PIPE_BUF;
+#if defined(F_GETPIPE_SZ)
+    capacity = ::fcntl(fd_, F_GETPIPE_SZ);
+    if (capacity >= 0 && static_cast<std::size_t>(capacity) < size && size <= kLongestLine) {
+      const long grown = ::fcntl(fd_, F_SETPIPE_SZ, static_cast<int>(size));
+      if (grown > capacity) capacity = grown;
+    }
+#endif
+    if (capacity >= 0 && static_cast<std::size_t>(capacity) >= size) return Status::Ok();
+    return unreachable("la riga da inviare (" + std::to_string(size) +
+                       " byte) \xE8 pi\xF9 lunga di quanto la pipe di WeeChat" +
+                       line_of(open_path_) +
+                       "possa prendere in una volta: non \xE8 stata inviata.");
+  }
+
+  bool pipe_is_empty() const {
+    int unread = 0;
+    return ::ioctl(fd_, FIONREAD, &unread) == 0 && unread == 0;
   }
 
   void close_pipe() {

@@ -25,7 +25,8 @@ std::filesystem::path find_weechat_fifo(const std::vector<std::filesystem::path>
 
 /// A link that writes each text as one line to the pipe at `fifo`, or, when
 /// `fifo` is empty, to the pipe that find_weechat_fifo(`folders`) finds at the
-/// time of each relay. The pipe stays open between relays while it is the same one.
+/// time of each relay. Either must be a FIFO owned by this user. Each line goes
+/// whole or not at all. The pipe stays open between relays while it is the same one.
 std::unique_ptr<IrcLink> make_fifo_link(std::filesystem::path fifo,
                                         std::vector<std::filesystem::path> folders);
 

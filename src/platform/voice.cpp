@@ -11,9 +11,7 @@ namespace {
 // Characters that no platform lets stand alone in a file name, or that would
 // name the folder itself or another one.
 bool can_name_file(unsigned char c) {
-  if (c < 0x20 || c == 0x7F) return false;
-  // The five bytes that Windows-1252 leaves undefined stand for C1 controls.
-  if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return false;
+  if (is_control_1252(static_cast<char>(c))) return false;
   return std::string_view(" ./\\?*:\"<>|").find(static_cast<char>(c)) == std::string_view::npos;
 }
 

@@ -1,6 +1,6 @@
 // The letter voice on Windows: winmm plays the sound file, or the system's
 // default sound when there is none.
-#include <windows.h>  // with mmsystem.h, for sndPlaySoundA
+#include <windows.h>  // with mmsystem.h, for sndPlaySoundW
 
 #include <optional>
 #include <string>
@@ -11,20 +11,24 @@
 namespace ilvea {
 namespace {
 
-// The path in the ANSI code page, or nothing when the code page cannot hold it.
-// No best-fit mapping: a character must never turn into another one, least of
-// all into a separator.
-std::optional<std::string> ansi_path(const std::filesystem::path& path) {
-  const std::wstring wide = path.wstring();
-  BOOL lossy = FALSE;
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, nullptr, 0,
-                                       nullptr, &lossy);
-  if (size <= 0 || lossy) return std::nullopt;
-  std::string ansi(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, ansi.data(), size, nullptr,
-                      &lossy);
-  ansi.resize(static_cast<std::size_t>(size - 1));
-  return ansi;
+// The whole file, read through the wide API, or nothing when it cannot be read.
+std::optional<std::string> read_sound(const std::filesystem::path& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> sound;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size) &&
+      size.QuadPart < (LONGLONG{1} << 30)) {
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    DWORD read = 0;
+    if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+        read == bytes.size()) {
+      sound = std::move(bytes);
+    }
+  }
+  CloseHandle(file);
+  return sound;
 }
 
 class WinmmVoice : public Voice {
@@ -32,11 +36,16 @@ class WinmmVoice : public Voice {
   explicit WinmmVoice(std::filesystem::path sounds) : sounds_(std::move(sounds)) {}
 
   Status speak(std::string_view sib) override {
-    std::optional<std::string> name;
-    if (const auto path = letter_sound_path(sounds_, sib)) name = ansi_path(*path);
-    // Flags 0: the call returns when the sound has ended, and a name that is no
-    // playable file sounds the system's default sound instead.
-    sndPlaySoundA(name ? name->c_str() : "SystemDefault", 0);
+    // The sound is read here and played from memory, so that any folder plays,
+    // also one whose name the ANSI code page cannot hold: a file name handed to
+    // winmm is narrowed on the way by some systems (Wine's mmio does it).
+    std::optional<std::string> sound;
+    if (const auto path = letter_sound_path(sounds_, sib)) sound = read_sound(*path);
+    // Synchronous: the call returns when the sound has ended. A missing or
+    // unplayable letter sounds the system's default sound instead.
+    if (!sound || !sndPlaySoundW(reinterpret_cast<LPCWSTR>(sound->data()), SND_MEMORY)) {
+      sndPlaySoundW(L"SystemDefault", 0);
+    }
     return Status::Ok();
   }
 

@@ -1,7 +1,11 @@
 // Whole sessions through ilvea-console: a knowledge file and a script of lines
 // in; standard output and the knowledge, names and log files out, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "console_run.h"
 
@@ -295,6 +299,93 @@ TEST_F(ConsoleSessionTest, ArbitraryBytesInTheKnowledgeFile) {
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("parlo con te"), std::string::npos);
   EXPECT_EQ(folder.read("replicante.txt"), bytes);
+}
+
+// The control characters of a line (C0, DEL, C1): none reaches the terminal,
+// the knowledge, names or log file or the IRC client as it is. Each is a blank
+// from where it comes in, a typed line or a knowledge line, so a statement is
+// learned with blanks, a name ends at one, and a said fragment shows them; a
+// command that quotes what was typed shows blanks too.
+TEST_F(ConsoleSessionTest, ControlCharactersBecomeBlanksEverywhere) {
+  const struct {
+    const char* name;
+    std::string typed;    // in a typed line, UTF-8
+    std::string held;     // in a knowledge line, Windows-1252
+    std::string blanked;  // what both become
+  } cases[] = {
+      {"NUL", std::string(1, '\0'), std::string(1, '\0'), " "},
+      {"tab", "\t", "\t", " "},
+      {"title escape", "\x1B]0;TITOLO\x07", "\x1B]0;TITOLO\x07", " ]0;TITOLO "},
+      {"cursor moves",
+       "\x1B"
+       "7\b\x0B\x0C\x1B"
+       "8",
+       "\x1B"
+       "7\b\x0B\x0C\x1B"
+       "8",
+       " 7    8"},
+      {"CTCP marker",
+       "\x01"
+       "ACTION x\x01",
+       "\x01"
+       "ACTION x\x01",
+       " ACTION x "},
+      {"DEL", "\x7F", "\x7F", " "},
+      {"C1 control", "\xC2\x81\xC2\x9D", "\x81\x9D", "  "},
+  };
+  const std::filesystem::path fifo = folder.path() / "irc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Read and written here, so the pipe has a reader and never ends.
+  const int pipe = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(pipe, 0);
+  folder.write("ilvea.ini", "[irc]\nlink = fifo\nfifo = " + fifo.string() + "\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* file : {"voc.ilvea.txt", "IlveaLOG.txt"}) {
+      std::filesystem::remove(folder.path() / file);
+    }
+    const std::string knowledge = "il mare " + c.held + " \xE8 verde . \r\n";
+    folder.write("replicante.txt", knowledge);
+    const ConsoleRun result =
+        run("52907418\n/bot attiva\nil cielo " + c.typed + " \xC3\xA8 blu\nmare?\nciao sono Marco" +
+            c.typed + "x\n/salva\n/x" + c.typed + "\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string relayed(1 << 16, '\0');
+    const ssize_t size = ::read(pipe, relayed.data(), relayed.size());
+    relayed.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+
+    EXPECT_NE(
+        result.out.find(said({"il cielo " + c.blanked + " \xC3\xA8 blu", "s\xC3\xAC...ho capito",
+                              "mare?", "il mare " + c.blanked + " \xC3\xA8 verde ",
+                              "ciao sono Marco" + c.blanked + "x", "piacere di conoscerti Marco"})),
+        std::string::npos)
+        << result.out;
+    EXPECT_EQ(folder.read("replicante.txt"),
+              knowledge + "il cielo " + c.blanked + " \xE8 blu  . \r\n");
+    EXPECT_EQ(folder.read("voc.ilvea.txt"), "Marco . \r\n");
+    EXPECT_NE(relayed.find("\n*il mare " + c.blanked + " \xC3\xA8 verde \n"), std::string::npos)
+        << relayed;
+    // Nothing anywhere holds a control but the line ends: no C0 nor DEL, no C1
+    // in UTF-8 (C2 80 to C2 9F), no undefined byte of Windows-1252.
+    const auto controls = [](const std::string& text, bool utf8) {
+      std::size_t found = 0;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const bool c1 = utf8 ? b == 0xC2 && i + 1 < text.size() &&
+                                   (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80
+                             : b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+        if ((b < 0x20 && b != '\r' && b != '\n') || b == 0x7F || c1) ++found;
+      }
+      return found;
+    };
+    EXPECT_EQ(controls(result.out, true), 0u) << "standard output";
+    EXPECT_EQ(controls(result.err, true), 0u) << "standard error";
+    EXPECT_NE(result.err.find("comando sconosciuto: /x "), std::string::npos) << result.err;
+    EXPECT_EQ(controls(relayed, true), 0u) << "the IRC client";
+    EXPECT_EQ(controls(folder.read("replicante.txt").substr(knowledge.size()), false), 0u);
+    EXPECT_EQ(controls(folder.read("IlveaLOG.txt"), false), 0u) << "the log";
+  }
+  ::close(pipe);
 }
 
 }  // namespace

@@ -240,7 +240,7 @@ def interrupt():
 
 
 def interrupt_pipe():
-    """SIGINT ends a session that reads a pipe, with status 0."""
+    """SIGINT ends a session that reads a pipe, with status 0, also during the start."""
     folder = folder_with()
     process = subprocess.Popen(CONSOLE + ["--dir", folder, "--clock", "10:30:00"],
                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -260,6 +260,24 @@ def interrupt_pipe():
         raise Failure("SIGINT did not end the program")
     expect(status == 0, "the exit status is %d" % status)
     expect(process.stderr.read() == b"", "something went to standard error")
+
+    # During the start too, while a large knowledge file loads (about 0.1 s):
+    # the program ends the same way, never by the signal.
+    folder = folder_with(b"il mare \xe8 blu . \r\n" * 6000000)
+    for delay, sent in ((0.02, signal.SIGINT), (0.05, signal.SIGTERM)):
+        process = subprocess.Popen(CONSOLE + ["--dir", folder, "--clock", "10:30:00"],
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        time.sleep(delay)
+        process.send_signal(sent)
+        try:
+            status = process.wait(DEADLINE)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise Failure("%s during the start did not end the program" % sent.name)
+        process.stdin.close()
+        expect(status == 0, "%s during the start: the exit status is %d" % (sent.name, status))
+        expect(process.stderr.read() == b"", "something went to standard error")
 
 
 def plain(screen):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
+#include "core/knowledge.h"
 #include "fake_env.h"
 
 namespace ilvea {
@@ -84,6 +85,26 @@ TEST(UscitaTest, VoiceSpellsShownCharactersUpperCasedOnlyWhenAnswered) {
   EXPECT_EQ(chat.env.spoken, (Lines{"\xC8", " ", "]", "Y"}));
 }
 
+// A line end or another control inside a submitted line (Ctrl-V in a terminal,
+// a paste into the window) is a blank from the start: the name ends there, and
+// no record holds a CR that would read back as two lines.
+TEST(UscitaTest, ControlsInASubmittedLineAreBlanksFromTheStart) {
+  Chat chat;
+  chat.ui.bot = true;
+  chat.ui.transcript.clear();
+  chat.engine.submit("ciao sono Ada\r/quit\n\x1B");
+  EXPECT_EQ(chat.ui.transcript, "ciao sono Ada /quit  \r\n>piacere di conoscerti Ada\r\n>");
+  EXPECT_EQ(chat.env.files[AppFile::kNames], "Ada . \r\n");
+  chat.env.spoken.clear();
+  chat.engine.toggle_voice();
+  chat.engine.toggle_assimilation();
+  chat.engine.submit(
+      "il\tmare \xE8\x81"
+      "blu");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il mare \xE8 blu . \r\n");
+  EXPECT_EQ(chat.env.relayed.back().text, "s\xEC...ho capito");
+}
+
 TEST(UscitaTest, EchoIsNeverRelayed) {
   Chat chat;
   chat.ui.bot = true;
@@ -151,6 +172,22 @@ TEST(AnalysisTest, WordsPastTheLineReadAsEmpty) {
   EXPECT_EQ(chat.engine.state().username, "");
   EXPECT_EQ(chat.engine.word_at(3), "");
   EXPECT_EQ(chat.engine.word_at(0), "");
+}
+
+// Only the first 100 words of a line are analysed: a word or a verb after them
+// is neither searched nor learned at, but a "?" after them still asks.
+TEST(AnalysisTest, WordsPastTheHundredthAreNotAnalysed) {
+  std::string words;
+  for (int i = 0; i < 99; ++i) words += "x ";
+  Chat chat("il cielo \xE8 blu . \r\n");
+  EXPECT_EQ(chat.say(words + "cielo"), Lines{">il cielo \xE8 blu "}) << "the 100th word";
+  EXPECT_EQ(chat.say(words + "x cielo"), Lines{}) << "the 101st word";
+  EXPECT_EQ(chat.say(words + "x cielo?"), Lines{">non lo so..."});
+  EXPECT_EQ(chat.engine.state().wordcount, 100u);
+  chat.say(words + "\xE8 il mare \xE8 verde");
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge],
+            "il cielo \xE8 blu . \r\n" + words + "\xE8 il mare \xE8 verde  . \r\n")
+      << "learned once, at the 100th word";
 }
 
 TEST(AnalysisTest, ShortLinesBringARebukeEveryFourth) {
@@ -285,7 +322,38 @@ TEST(LearningTest, SearchBeforeTheVerbAndTwoVerbsLearnTwice) {
   EXPECT_EQ(chat.say("il cielo \xE8 blu e il mare \xE8 verde"),
             (Lines{">il cielo \xE8 azzurro ", ">s\xEC...ho capito", ">s\xEC...ho capito"}));
   const std::string learned = "il cielo \xE8 blu e il mare \xE8 verde  . \r\n";
-  EXPECT_EQ(chat.env.files[AppFile::kKnowledge], "il cielo \xE8 azzurro . " + learned + learned);
+  // The hand-written line had no line end: it got one before the first record.
+  EXPECT_EQ(chat.env.files[AppFile::kKnowledge],
+            "il cielo \xE8 azzurro . \r\n" + learned + learned);
+}
+
+// A last line without its line end (a torn record, a line written by hand) is
+// ended before the next record, and what is held then is what a reload of the
+// file holds: the old line and each record on lines of their own.
+TEST(LearningTest, RecordsAfterATailWithoutLineEndStandOnLinesOfTheirOwn) {
+  const struct {
+    const char* tail;
+    const char* ended;  // the tail as the file holds it after the first record
+  } cases[] = {
+      {"il mare \xE8 bl", "il mare \xE8 bl\r\n"},
+      {"il mare \xE8 blu . \r", "il mare \xE8 blu . \r\n"},
+      {"il mare \xE8 blu . \n", "il mare \xE8 blu . \n"},
+      {"il mare \xE8 blu . \r\n", "il mare \xE8 blu . \r\n"},
+  };
+  const std::string record = "il cielo \xE8 grigio  . \r\n";
+  for (const auto& c : cases) {
+    Chat chat(std::string("Luca ama la pizza . \r\n") + c.tail);
+    chat.say("il cielo \xE8 grigio");
+    chat.say("il cielo \xE8 grigio");
+    const std::string& file = chat.env.files[AppFile::kKnowledge];
+    EXPECT_EQ(file, "Luca ama la pizza . \r\n" + std::string(c.ended) + record + record) << c.tail;
+    Knowledge reloaded;
+    reloaded.load(file);
+    ASSERT_EQ(chat.engine.knowledge().linecount(), reloaded.linecount()) << c.tail;
+    for (std::size_t i = 0; i < reloaded.linecount(); ++i) {
+      EXPECT_EQ(chat.engine.knowledge().line(i), reloaded.line(i)) << c.tail << " line " << i;
+    }
+  }
 }
 
 // Only a whole linking verb makes a statement: words that begin with one, or

@@ -41,8 +41,13 @@ class FakeEnv : public Env {
     *contents = found->second;
     return Status::Ok();
   }
+  // As the platform's: a last line without its line end is ended first.
   Status append_file(AppFile file, std::string_view record) override {
-    files[file] += record;
+    std::string& bytes = files[file];
+    if (!record.empty() && !bytes.empty() && bytes.back() != '\n') {
+      bytes += bytes.back() == '\r' ? "\n" : "\r\n";
+    }
+    bytes += record;
     return Status::Ok();
   }
   // The stamp changes with every change of the contents.

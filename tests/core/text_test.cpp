@@ -110,5 +110,18 @@ TEST(Utf8Test, NoCodePointBecomesAQuestionMark) {
   }
 }
 
+// Every byte: the controls are C0, DEL and the five undefined bytes, which
+// stand for C1 controls; the signs Windows-1252 puts at 0x80 to 0x9F and the
+// no-break space are text.
+TEST(ControlTest, EveryByteAndItsBlank) {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool control =
+        b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    EXPECT_EQ(is_control_1252(c), control) << std::hex << b;
+    EXPECT_EQ(blank_controls(std::string(1, c)), control ? " " : std::string(1, c)) << b;
+  }
+}
+
 }  // namespace
 }  // namespace ilvea

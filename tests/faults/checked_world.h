@@ -84,8 +84,7 @@ class CheckedWorld : public Env, public Ui {
       note_fault();
     } else {
       ++records_stored;
-      // A lone line end only ends the last line, before a forget: nothing learned.
-      if (file == AppFile::kKnowledge && record != "\r\n") awaiting_ = kLearnedConfirmation;
+      if (file == AppFile::kKnowledge) awaiting_ = kLearnedConfirmation;
       if (file == AppFile::kLog) awaiting_ = kLogConfirmation;
     }
     return status;

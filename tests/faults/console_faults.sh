@@ -3,7 +3,8 @@
 #   console_faults.sh CONSOLE CASE
 # CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device,
 # settings_device, settings_damaged, two_writers, file_size_limit,
-# stamp_rewrite, fsync_before_confirmation or forget_killed.
+# stamp_rewrite, fsync_before_confirmation (with the fsync marker to preload),
+# no_lock (with the lock refuser to preload), torn_tails or forget_killed.
 # Each case checks that every failure is told on standard error, that nothing
 # that was not stored is confirmed, that the files hold what they held, that
 # the session goes on and how the program ends. Exit status 77: the case cannot
@@ -215,13 +216,47 @@ case "$case_name" in
     ;;
   fsync_before_confirmation)
     # fsync is interposed to mark each call on the program's output: every
-    # confirmation stands after the flush of its record.
+    # confirmation stands after the flush of its record, and the log's, whose
+    # file the save creates, after the flush of the folder too.
     preload=$3
     for ((i = 0; i < 20; i++)); do echo "il numero $i era pari"; done >"$work/in"
+    echo "/salva" >>"$work/in"
     LD_PRELOAD=$preload ASAN_OPTIONS=verify_asan_link_order=0 "${run[@]}" <"$work/in" >"$work/out" 2>&1 ||
       fail "exit status $?"
-    awk '/\[fsync\]/ { synced++ } /ho capito/ { if (++confirmed > synced) bad = 1 }
-         END { exit !(confirmed == 20 && !bad) }' "$work/out" || fail "a confirmation came before its flush"
+    awk '/\[fsync\]/ { synced++ } /\[fsync folder\]/ { folders++ }
+         /ho capito/ { if (++confirmed > synced) bad = 1 }
+         /file log salvato/ { saved = synced == 21 && folders == 1 }
+         END { exit !(confirmed == 20 && !bad && saved) }' "$work/out" ||
+      fail "a confirmation came before its flush"
+    exit 0
+    ;;
+  no_lock)
+    # No file locks (ENOLCK, as on some network file systems): every append is
+    # refused and told, and none leaves behind a file it created.
+    LD_PRELOAD=$4 ASAN_OPTIONS=verify_asan_link_order=0 "${run[@]}" >"$work/out" 2>"$work/err" \
+      <<<$'il cielo è grigio\n/salva\nciao sono Marco\nche fai?' || fail "exit status $?"
+    expect_count "No locks available" err 3
+    expect_count "parlo con te" out 1
+    expect_file "$dir/replicante.txt" "$knowledge"
+    [[ "$(ls -A "$dir")" == replicante.txt ]] || fail "files left: $(ls -A "$dir")"
+    ;;
+  torn_tails)
+    # Records torn by a crash, or last lines written by hand: the start tells
+    # each file once, the next record of each starts a line of its own, and the
+    # start after that has nothing to tell.
+    printf 'il mare \xe8 blu . \r\nil sole \xe8 gia' >"$dir/replicante.txt"
+    printf 'Mar' >"$dir/voc.ilvea.txt"
+    printf '>ciao\r\n>' >"$dir/IlveaLOG.txt"
+    "${run[@]}" <<<$'il cielo è grigio\nciao sono Marco\n/salva' >"$work/out" 2>"$work/err" ||
+      fail "exit status $?"
+    for file in replicante.txt voc.ilvea.txt IlveaLOG.txt; do
+      expect_count "\"$file\" nella cartella \"$dir\" non finisce con un a capo" err 1
+    done
+    expect_file "$dir/replicante.txt" $'il mare \xe8 blu . \r\nil sole \xe8 gia\r\nil cielo \xe8 grigio  . \r\n'
+    expect_file "$dir/voc.ilvea.txt" $'Mar\r\nMarco . \r\n'
+    [[ "$(head -c 11 "$dir/IlveaLOG.txt")" == $'>ciao\r\n>\r\n>' ]] || fail "the log's tail was not ended"
+    "${run[@]}" </dev/null >"$work/out" 2>"$work/err" || fail "exit status $?"
+    expect_count "a capo" err 0
     exit 0
     ;;
   forget_killed)
@@ -231,9 +266,7 @@ case "$case_name" in
     # sentence either forgotten or not, as the records say.
     export LC_ALL=C
     RANDOM=${KILL_SEED:-24}
-    : >"$dir/replicante.txt"
-    for ((i = 0; i < 50; i++)); do printf 'il punto %d era fermo . 
-' "$i"; done >"$dir/replicante.txt"
+    for ((i = 0; i < 50; i++)); do printf 'il punto %d era fermo . \r\n' "$i"; done >"$dir/replicante.txt"
     for ((point = 0; point < 20; point++)); do
       for ((i = 0; i < 400; i++)); do
         echo "il nuovo $point $i era fermo"

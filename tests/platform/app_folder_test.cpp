@@ -86,6 +86,35 @@ TEST(AppFolderTest, DevicesInPlaceOfFiles) {
 }
 #endif
 
+// A last line without its line end gets one, in the same write as the next
+// record, so that the record is never glued to it; ends_open tells it first.
+TEST(AppFolderTest, RecordAfterATailWithoutLineEndStartsALineOfItsOwn) {
+  const struct {
+    const char* before;
+    const char* after;  // once "de . \r\n" is appended
+    bool open;
+  } cases[] = {
+      {"", "de . \r\n", false},
+      {"abc . \r\n", "abc . \r\nde . \r\n", false},
+      {"abc . \n", "abc . \nde . \r\n", false},
+      {"abc . \r", "abc . \r\nde . \r\n", false},
+      {"abc . ", "abc . \r\nde . \r\n", true},
+      {"ab", "ab\r\nde . \r\n", true},
+  };
+  for (const auto& c : cases) {
+    TempFolder temp;
+    const AppFolder folder(temp.path());
+    const std::filesystem::path path = folder.path_of(AppFile::kNames);
+    std::ofstream(path, std::ios::binary) << c.before;
+    EXPECT_EQ(folder.ends_open(AppFile::kNames), c.open) << c.before;
+    ASSERT_TRUE(folder.append(AppFile::kNames, "de . \r\n").ok()) << c.before;
+    EXPECT_EQ(contents_of(path), c.after) << c.before;
+    EXPECT_FALSE(folder.ends_open(AppFile::kNames)) << c.before;
+  }
+  TempFolder temp;
+  EXPECT_FALSE(AppFolder(temp.path()).ends_open(AppFile::kLog)) << "no file";
+}
+
 TEST(AppFolderTest, StampFollowsAppends) {
   TempFolder temp;
   const AppFolder folder(temp.path());

@@ -201,17 +201,22 @@ def main(console):
 
         app = work / "app"
         app.mkdir()
+        # A knowledge line with a NUL (which would end WeeChat's read of the
+        # pipe there) and a CTCP marker (which would make the line an action):
+        # both are said as blanks, and the lines after it arrive too.
         (app / "replicante.txt").write_bytes(
-            "/part questa citt\xe0 . \r\nil mare \xe8 blu . \r\n".encode("cp1252"))
+            "/part questa citt\xe0 . \r\nil gatto \x00nero \x01ACTION balla\x01 . \r\n"
+            "il mare \xe8 blu . \r\n".encode("cp1252"))
         (app / "ilvea.ini").write_text(f"[irc]\nfifo = {fifo}\n")
 
-        user_lines = ["mare", "questa"]
+        user_lines = ["gatto", "mare", "questa"]
         transcript, errors = run_ilvea(console, app, [
-            "52907418", "/bot attiva", user_lines[0], user_lines[1], "/bot saluta"])
+            "52907418", "/bot attiva", *user_lines, "/bot saluta"])
         if errors:
             fail("ilvea-console reported: " + errors)
         expected = [
             "Ilvea mIRC Bot Attivato",
+            " il gatto  nero  ACTION balla",
             " il mare \u00e8 blu",
             "/part questa citt\u00e0",
             "\x01ACTION ti dice CIAO!!!\x01",

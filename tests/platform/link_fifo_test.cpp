@@ -143,11 +143,21 @@ TEST(FifoLinkTest, UnreachablePipeFails) {
          return f / "weechat_fifo_1";
        },
        "\xE8 un collegamento simbolico"},
+      {"another user's pipe",
+       [](const path& f) {
+         make_fifo(f / "weechat_fifo_1");
+         // Only root can give a file away; elsewhere the case is left out.
+         if (::chown((f / "weechat_fifo_1").c_str(), ::geteuid() + 1, ::getegid()) != 0)
+           return path();
+         return f / "weechat_fifo_1";
+       },
+       "appartiene a un altro utente"},
   };
   for (const Failure& failure : failures) {
     SCOPED_TRACE(failure.name);
     TempFolder folder;
     const path fifo = failure.make(folder.path());
+    if (fifo.empty()) continue;
     const Status status = make_fifo_link(fifo, {})->relay("ciao", RelayKind::kSay);
     EXPECT_EQ(status.code(), Status::Code::kUnavailable);
     EXPECT_NE(status.message().find(failure.message), std::string::npos) << status.message();
@@ -162,6 +172,31 @@ TEST(FifoLinkTest, UnreachablePipeFails) {
   EXPECT_FALSE(make_fifo_link(folder.path() / "file", {})->relay("x", RelayKind::kSay).ok());
   std::ifstream in(folder.path() / "file");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+// A client that stops reading fills its pipe: a line that does not fit waits,
+// then fails whole. Nothing of it stays in the pipe, where the client would
+// glue it to the next line it reads.
+TEST(FifoLinkTest, FullPipeTakesWholeLinesOrNothing) {
+  TempFolder folder;
+  const path fifo = folder.path() / "weechat_fifo_1";
+  make_fifo(fifo);
+  PipeReader reader(fifo);  // longer lines than its one page, read only later
+  const auto link = make_fifo_link(fifo, {});
+  const std::string first(6000, 'a');
+  const std::string second(6000, 'b');
+  ASSERT_TRUE(link->relay(first, RelayKind::kSay).ok());
+  const Status full = link->relay(second, RelayKind::kSay);
+  EXPECT_EQ(full.code(), Status::Code::kUnavailable);
+  EXPECT_NE(full.message().find("\xE8 piena"), std::string::npos) << full.message();
+  // A line that no pipe is grown to hold is refused at once.
+  const Status too_long = link->relay(std::string(2 << 20, 'c'), RelayKind::kSay);
+  EXPECT_NE(too_long.message().find("pi\xF9 lunga"), std::string::npos) << too_long.message();
+
+  auto arrived = reader.read_lines(3);
+  ASSERT_TRUE(link->relay("dopo", RelayKind::kSay).ok());
+  ASSERT_TRUE(link->relay(second, RelayKind::kSay).ok());
+  EXPECT_EQ(arrived.get(), (std::vector<std::string>{"*" + first, "*dopo", "*" + second}));
 }
 
 TEST(FifoLinkTest, ClientGoneFailsAndAReturningClientIsReachedAgain) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Kills the terminal front end with SIGKILL at random points while it learns
 # statements, and checks after each kill that the knowledge file holds only
-# whole records, in order, and every statement confirmed before the kill.
-#   kill_campaign.sh CONSOLE [POINTS]
+# whole records, in order, and every statement confirmed before the kill; then
+# LONG_KILLS kills for each of two sizes while records of 1 MB and 16 MB are
+# written (kill_long_records.py).
+#   kill_campaign.sh CONSOLE [POINTS [LONG_KILLS]]
 set -euo pipefail
 console=$1
 points=${2:-40}
@@ -45,3 +47,5 @@ for ((point = 0; point < points; point++)); do
   stored=$((stored + records))
 done
 echo "PASSED: $points kills, $stored records stored, all whole"
+# Then kills while records of 1 MB and 16 MB are written, many halfway.
+python3 "$(dirname "$0")/kill_long_records.py" "$console" "${3:-8}"

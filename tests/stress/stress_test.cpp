@@ -118,16 +118,17 @@ TEST(StressTest, TenMegabyteLines) {
 
 TEST(StressTest, NulBytesAndInvalidSequencesInTheKnowledge) {
   // NUL bytes, the five bytes Windows-1252 leaves undefined, broken UTF-8 and
-  // lone CRs, all kept as bytes.
+  // lone CRs, all held as bytes; the controls among them are said as blanks,
+  // and a typed one is a blank from the start.
   constexpr char kFile[] =
       "ga\0tti neri . \r\n\x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 . \rfine\xFF, ok . ";
   Chat chat(std::string(kFile, sizeof kFile - 1));
   EXPECT_EQ(chat.engine.knowledge().linecount(), 3u);
-  EXPECT_EQ(chat.say(std::string("ga\0tti?", 7)),
-            std::string("ga\0tti?\r\n>ga\0tti neri \r\n>", 25));
+  EXPECT_EQ(chat.engine.knowledge().line(0), std::string_view("ga\0tti neri . ", 14));
+  EXPECT_EQ(chat.say("neri?"), "neri?\r\n>ga tti neri \r\n>");
+  EXPECT_EQ(chat.say(std::string("ga\0tti?", 7)), "ga tti?\r\n>non lo so...\r\n>");
   EXPECT_EQ(chat.say("fine\xFF?"), "fine\xFF?\r\n> ok \r\n>");
-  EXPECT_EQ(chat.say("\xC3(\xE2\x82?"),
-            "\xC3(\xE2\x82?\r\n> \x81\x8D\x8F\x90\x9D \xC3(\xE2\x82 \r\n>");
+  EXPECT_EQ(chat.say("\xC3(\xE2\x82?"), "\xC3(\xE2\x82?\r\n>       \xC3(\xE2\x82 \r\n>");
 }
 
 }  // namespace

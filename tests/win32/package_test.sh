@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Windows zip as a new user gets it: unpacked, it holds both programs,
+# The Windows zip as a new user gets it: its names are read alike by every
+# reader that follows the format; unpacked, it holds both programs,
 # the letter sounds, an empty knowledge file, the licence and the read-me; the
 # window started from the unpacked folder with no option makes that folder its
 # application folder, and so does the terminal front end, which learns there.
@@ -19,10 +20,15 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+# shellcheck source=started_programs.sh
+. "$(dirname "$0")/started_programs.sh"
 
+# Read as the format says, every letter sound is there under its own name.
+python3 "$(dirname "$0")/zip_sounds.py" "$zip" "$(dirname "$0")/../../data/Spkplz" ||
+  fail "the zip's letter sounds"
 unzip -q "$zip" -d "$work"
 folder=$(echo "$work"/ilvea-*-windows-x64)
-for file in ilvea.exe ilvea-console.exe replicante.txt LICENSE.txt LEGGIMI.txt Spkplz/A; do
+for file in ilvea.exe ilvea-console.exe replicante.txt LICENSE.txt LEGGIMI.txt Spkplz/A Spkplz/È; do
   [[ -e $folder/$file ]] || fail "the zip lacks $file"
 done
 [[ ! -s $folder/replicante.txt ]] || fail "the knowledge file is not empty"
@@ -41,19 +47,11 @@ done
 (cd "$folder" && exec wine ./ilvea.exe >"$work/window.out" 2>&1) &
 pid=$!
 wine "$probe_exe" wait 30 || fail "the window did not appear"
-for _ in $(seq 100); do
-  wine "$probe_exe" text 101 | grep -q "Ilvea connected" && break
-  sleep 0.1
-done
-wine "$probe_exe" text 101 | grep -q "caricamento database" || fail "the window did not start up"
+wait_for_start_up "$probe_exe"
 wine "$probe_exe" quit
 wait "$pid" || fail "the window did not end cleanly"
 pid=
 
 # The terminal front end learns into the unpacked folder's knowledge file.
-printf 'il cielo \xc3\xa8 blu\n' | (cd "$folder" && wine ./ilvea-console.exe >"$work/console.out" 2>&1) ||
-  fail "ilvea-console.exe failed: $(cat "$work/console.out")"
-printf 'il cielo \xe8 blu  . \r\n' >"$work/learned"
-cmp -s "$work/learned" "$folder/replicante.txt" ||
-  fail "the portable folder did not learn: $(od -c "$folder/replicante.txt")"
+console_learns "$folder" ./ilvea-console.exe "$folder/replicante.txt"
 echo "ok: the unpacked zip runs as a portable copy"

@@ -12,6 +12,7 @@
 //   win32_probe tab               the options window's selected tab (0 to 3)
 //   win32_probe options           "shown", "hidden" or "none"
 //   win32_probe message           the text of the open message box
+//   win32_probe ok                presses OK on the open message box
 //   win32_probe popup             "open" while a menu is open, else "closed"
 //   win32_probe quit              closes the chat window as its close box does
 //   win32_probe frame FORM        FORM's window, frame and all: left, top, width, height
@@ -205,6 +206,11 @@ int wmain(int argc, wchar_t** argv) {
         SendMessageW(text, WM_GETTEXT, shown.size(), reinterpret_cast<LPARAM>(shown.data()))));
     print_utf8(shown);
     return 0;
+  }
+  if (command == L"ok") {
+    // Presses OK on the open message box, as Enter or a click does.
+    HWND box = FindWindowW(L"#32770", L"Ilvea");
+    return box != nullptr && PostMessageW(box, WM_COMMAND, IDOK, 0) ? 0 : 1;
   }
   if (command == L"quit") {
     // Closes the chat window as its close box does.

@@ -14,9 +14,10 @@ constexpr std::size_t kPage = 20;
 
 // These are built by appending: GCC 12 warns falsely (-Wrestrict) on a
 // literal + string.
+// Sentences and fragments may hold any byte: no control reaches the terminal.
 std::string quoted(std::string_view text) {
   std::string out = "\xAB";
-  out.append(text);
+  out.append(blank_controls(std::string(text)));
   out += '\xBB';
   return out;
 }
@@ -26,7 +27,7 @@ std::string numbered(std::size_t number, std::string_view text) {
   std::string out = "\n";
   out += std::to_string(number);
   out += ". ";
-  out.append(text);
+  out.append(blank_controls(std::string(text)));
   return out;
 }
 

@@ -14,7 +14,7 @@ void KnowledgeBrowser::search(std::string_view word) {
   preview_.clear();
   if (!every_) {
     const KnowledgeStore::Match match = engine_.preview(word_);
-    preview_ = match.found ? "Ilvea direbbe: \xAB" + match.fragment + "\xBB"
+    preview_ = match.found ? "Ilvea direbbe: \xAB" + blank_controls(match.fragment) + "\xBB"
                            : "Ilvea non saprebbe cosa dire.";
     more();
   }
@@ -32,9 +32,9 @@ std::size_t KnowledgeBrowser::rows() const {
   return every_ ? engine_.knowledge().linecount() : found_.size();
 }
 
-std::string_view KnowledgeBrowser::sentence(std::size_t row) const {
+std::string KnowledgeBrowser::sentence(std::size_t row) const {
   const KnowledgeStore& knowledge = engine_.knowledge();
-  return knowledge.line(line_of_entry(knowledge, entry_of(row)));
+  return blank_controls(std::string(knowledge.line(line_of_entry(knowledge, entry_of(row)))));
 }
 
 std::string KnowledgeBrowser::preview() const { return preview_; }

@@ -18,6 +18,7 @@
 
 #include "core/engine.h"
 #include "core/knowledge_view.h"
+#include "core/text.h"
 
 namespace ilvea {
 
@@ -38,14 +39,15 @@ class KnowledgeBrowser {
   bool has_more() const;
 
   std::size_t rows() const;
-  /// The sentence of row `row` (Windows-1252).
-  std::string_view sentence(std::size_t row) const;
+  /// The sentence of row `row` (Windows-1252), its controls blanked: a knowledge
+  /// line may hold any byte, and no control is shown.
+  std::string sentence(std::size_t row) const;
   /// What Ilvea would say to the word, as a line for the window (Windows-1252).
   std::string preview() const;
 
   std::size_t forgotten_rows() const { return engine_.forgotten().size(); }
-  std::string_view forgotten_sentence(std::size_t row) const {
-    return engine_.forgotten()[row].text;
+  std::string forgotten_sentence(std::size_t row) const {
+    return blank_controls(engine_.forgotten()[row].text);
   }
 
   /// Forgets the sentences of `rows`; they can be brought back by undo().

@@ -65,7 +65,7 @@ QPushButton* button(QWidget* parent, const QString& caption, const QString& desc
 class SentenceModel : public QAbstractListModel {
  public:
   SentenceModel(std::function<std::size_t()> count,
-                std::function<std::string_view(std::size_t)> text, QObject* parent)
+                std::function<std::string(std::size_t)> text, QObject* parent)
       : QAbstractListModel(parent), m_count(std::move(count)), m_text(std::move(text)) {
     m_rows = static_cast<int>(m_count());
   }
@@ -94,7 +94,7 @@ class SentenceModel : public QAbstractListModel {
 
  private:
   std::function<std::size_t()> m_count;
-  std::function<std::string_view(std::size_t)> m_text;
+  std::function<std::string(std::size_t)> m_text;
   int m_rows = 0;
 };
 

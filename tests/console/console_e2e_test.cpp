@@ -215,6 +215,19 @@ TEST_F(ConsoleSessionTest, SentencesAreFoundForgottenAndRestored) {
   EXPECT_EQ(log.find("nero . "), std::string::npos) << log;
 }
 
+// A knowledge line written by hand may hold any byte: the lists and the
+// preview show its controls as blanks, never raw on the terminal.
+TEST_F(ConsoleSessionTest, KnowledgeListsShowNoControls) {
+  folder.write("replicante.txt", "\x1B]0;preso\x07il gatto \x81 dorme . \r\n");
+  const ConsoleRun result = run("/sai gatto\n/annulla\n/dimenticati\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char control : {'\x1B', '\x07'}) {
+    EXPECT_EQ(result.out.find(control), std::string::npos) << result.out;
+  }
+  EXPECT_EQ(result.out.find("\xC2\x81"), std::string::npos) << "C1 as UTF-8: " << result.out;
+  EXPECT_NE(result.out.find("1.  ]0;preso il gatto   dorme . "), std::string::npos) << result.out;
+}
+
 TEST_F(ConsoleSessionTest, BadCommandsAreRefusedAndChangeNothing) {
   folder.write("replicante.txt", "");
   const ConsoleRun result = run("/boh\n/tick zero\n/tick -3\n/bot saluta\n");

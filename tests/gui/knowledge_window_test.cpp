@@ -69,6 +69,7 @@ class KnowledgeWindowTest : public QObject {
   void deleteAndCtrlZFromTheKeyboard();
   void learnedLinesShowWhileTheWindowIsOpen();
   void accessibleNames();
+  void controlsShowAsBlanks();
 };
 
 void KnowledgeWindowTest::opensFromTheMenuWithEverySentenceNewestFirst() {
@@ -208,6 +209,17 @@ void KnowledgeWindowTest::accessibleNames() {
     QCOMPARE(c.control->accessibleName(), QString::fromUtf8(c.name));
     QVERIFY2(!c.control->accessibleDescription().isEmpty(), c.name);
   }
+}
+
+// A knowledge line written by hand may hold any byte: its controls show as
+// blanks, in the list and in the preview.
+void KnowledgeWindowTest::controlsShowAsBlanks() {
+  GuiFixture gui("il\x1B[2J gatto\x07 dorme . \r\n");
+  QVERIFY(gui.start());
+  OpenWindow open(gui);
+  QCOMPARE(shownRows(open.sentences), QStringList{"il [2J gatto  dorme . "});
+  GuiFixture::typeKeys(open.search, QStringLiteral("dorme"));
+  QCOMPARE(open.preview->text(), QStringLiteral("Ilvea direbbe: \u00abil [2J gatto  dorme \u00bb"));
 }
 
 }  // namespace ilvea::testing

@@ -59,7 +59,8 @@ int run(std::size_t lines) {
 
   double took = 0;
   std::unique_ptr<Chat> chat;
-  report("startup_ms", time_ms([&] { chat = std::make_unique<Chat>(folder.path(), Store::kFast); }));
+  report("startup_ms",
+         time_ms([&] { chat = std::make_unique<Chat>(folder.path(), Store::kFast); }));
   Engine& engine = chat->engine;
   const auto lines_ms = [&](const char* line) {
     std::vector<double> times;

@@ -64,8 +64,8 @@ QPushButton* button(QWidget* parent, const QString& caption, const QString& desc
 // Rows that another object holds, drawn only when they are in view.
 class SentenceModel : public QAbstractListModel {
  public:
-  SentenceModel(std::function<std::size_t()> count,
-                std::function<std::string(std::size_t)> text, QObject* parent)
+  SentenceModel(std::function<std::size_t()> count, std::function<std::string(std::size_t)> text,
+                QObject* parent)
       : QAbstractListModel(parent), m_count(std::move(count)), m_text(std::move(text)) {
     m_rows = static_cast<int>(m_count());
   }

@@ -4,8 +4,9 @@
 # start-up load of 10^6 lines and the chat window's long reply, times the real
 # terminal program over every shape of knowledge up to 10^7 lines beside its
 # floors (a minimal responder on the same pipe, one write of the same bytes,
-# one read of the file), measures a session of 10^8 lines, and writes the
-# tables into README.md.
+# one read of the file), measures a session of 10^8 lines, times the view,
+# search, forget and restore of what Ilvea knows up to 10^7 lines, and writes
+# the tables into README.md.
 #   scripts/bench.sh [benchmark options]   e.g. --benchmark_filter='/1000$'
 #   scripts/bench.sh --smoke               each benchmark once, smallest size, README untouched
 set -euo pipefail
@@ -72,6 +73,7 @@ if [[ "${1:-}" == "--smoke" ]]; then
     exit 1
   fi
   "$build/bin/load_memory" 1000 fast >/dev/null
+  "$build/bin/forget_bench" 1000 >/dev/null
   "$build/bin/line_split_bench" --benchmark_filter='/1$' --benchmark_min_time=0.001 >/dev/null
   QT_QPA_PLATFORM=offscreen "$build/bin/window_bench" 1 >/dev/null
   console_run learned 1000 20 "dimmi qualcosa sul mare" 20 "conosci il mare?" 5 "il cielo è grigio" \
@@ -264,4 +266,5 @@ awk -v table="$table" '
   /<!-- knowledge-bench:begin -->/ { while ((getline line < table) > 0) print line; skip = 1 }
 ' README.md >README.md.new
 mv README.md.new README.md
+scripts/forget_bench_table.sh "$build"
 echo "README.md: table written"

@@ -37,7 +37,8 @@ dell'applicazione: qui Ilvea tiene cio' che impara (replicante.txt), i nomi
 dove vuoi, anche su una chiavetta. ilvea-console.exe e' la stessa chat in una
 finestra del prompt dei comandi. Il menu mIRCBot si sblocca scrivendo il codice
 di accesso come frase (predefinito 52907418); con mIRC aperto e il suo server
-DDE acceso, Ilvea parla nel canale.
+DDE acceso, Ilvea parla nel canale. Ilvea -> Cosa so... mostra le frasi che ha
+imparato e le fa dimenticare o ricordare di nuovo (in dimenticate.txt).
 
 ENGLISH
 Double-click ilvea.exe: the chat window opens. Type a line into the box at the
@@ -47,7 +48,8 @@ folder: what she learns (replicante.txt), the names (voc.ilvea.txt), the log
 anywhere, a USB stick too. ilvea-console.exe is the same chat in a Command
 Prompt window. The mIRCBot menu unlocks when the access code is typed as a line
 (52907418 by default); with mIRC running and its DDE server on, Ilvea talks in
-its channel.
+its channel. Ilvea -> Cosa so... shows the sentences she has learned and makes
+her forget them or remember them again (recorded in dimenticate.txt).
 
 Licence: MIT, see LICENSE.txt.
 TEXT

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the chat window under Xvfb (with the small window manager twm, so
 # that the title bars show) and saves screenshots of the chat window, of the
-# open bot menu and of the options window into docs/screenshots/.
+# open bot menu, of the options window and of "Cosa so..." into
+# docs/screenshots/.
 #   scripts/screenshots.sh        (after a build: build/default/bin/ilvea)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-printf 'il cielo di Livorno \xe8 blu . \r\n' >"$work/replicante.txt"
+printf 'il cielo di Livorno \xe8 blu . \r\nil cielo stasera era rosso . \r\nil mare \xe8 calmo . \r\n' \
+  >"$work/replicante.txt"
 printf 'NoGrabServer\nRandomPlacement\nUsePPosition "on"\nBorderWidth 1\n' >"$work/twmrc"
 
 twm -f "$work/twmrc" >/dev/null 2>&1 &
@@ -64,6 +66,14 @@ key Down Down Down Right            # "comandi Bot" and its entries
 sleep 0.5
 shot bot-menu $((left - 2)) $((top - 26)) 400 200
 key Escape Escape
+click $((left + 59)) $((top + 9))   # "Ilvea"
+key Down Down Return                # "Cosa so..."
+sleep 1
+xdotool type --delay 40 "cielo"
+sleep 0.5
+snap "Cosa so" knowledge-window
+xdotool search --name "Cosa so" windowunmap
+sleep 0.5
 click $((left + 157)) $((top + 9))  # "?"
 key Down Return                     # "Istruzioni"
 sleep 1

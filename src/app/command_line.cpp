@@ -21,9 +21,9 @@ std::string help(const Program& program) {
   std::string text = usage(program) + program.description +
                      "\n\n"
                      "  --dir CARTELLA     la cartella dei dati (replicante.txt, voc.ilvea.txt,\n"
-                     "                     IlveaLOG.txt, ilvea.ini); senza, quella del programma\n"
-                     "                     se contiene replicante.txt, altrimenti la cartella\n"
-                     "                     dei dati dell'utente\n"
+                     "                     IlveaLOG.txt, ilvea.ini, dimenticate.txt); senza,\n"
+                     "                     quella del programma se contiene replicante.txt,\n"
+                     "                     altrimenti la cartella dei dati dell'utente\n"
                      "  --clock HH:MM:SS   l'orologio resta fermo a quest'ora\n";
   if (program.takes_set_access_code) {
     text +=

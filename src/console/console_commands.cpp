@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "console/knowledge_commands.h"
 #include "core/engine.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -39,7 +40,8 @@ void bot_command(Engine& engine, CommandOutput& output, std::string_view argumen
   }
 }
 
-void command(Engine& engine, CommandOutput& output, std::string_view line) {
+void command(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge,
+             std::string_view line) {
   const std::size_t blank = line.find(' ');
   const std::string_view name = line.substr(0, blank);
   const std::string_view argument = blank == std::string_view::npos ? "" : line.substr(blank + 1);
@@ -70,10 +72,13 @@ void command(Engine& engine, CommandOutput& output, std::string_view line) {
     for (int i = 0; i < count && !engine.ended(); ++i) engine.tick();
   } else if (name == "/bot") {
     bot_command(engine, output, argument);
+  } else if (knowledge.run(engine, output, name, argument)) {
+    return;
   } else {
     output.notice("comando sconosciuto: " + quoted(name) +
                   " (comandi: /nuova /salva /esci /parla /assimila /istruzioni /versione /tick "
-                  "/bot; // all'inizio scrive una riga che comincia con /)");
+                  "/bot /sai /dimentica /annulla /dimenticati /ripristina; // all'inizio scrive "
+                  "una riga che comincia con /)");
   }
 }
 
@@ -83,9 +88,10 @@ bool is_chat_line(std::string_view line) {
   return line.empty() || line[0] != '/' || (line.size() >= 2 && line[1] == '/');
 }
 
-bool handle_line(Engine& engine, CommandOutput& output, std::string_view line) {
+bool handle_line(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge,
+                 std::string_view line) {
   if (!is_chat_line(line)) {
-    command(engine, output, line);
+    command(engine, output, knowledge, line);
     return false;
   }
   engine.submit(utf8_to_cp1252(line.starts_with("//") ? line.substr(1) : line));

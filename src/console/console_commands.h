@@ -10,6 +10,7 @@
 namespace ilvea {
 
 class Engine;
+class KnowledgeCommands;
 
 /// Where the commands show what is not part of the transcript.
 class CommandOutput {
@@ -25,7 +26,8 @@ class CommandOutput {
 bool is_chat_line(std::string_view line);
 
 /// Runs one line of input (UTF-8). Returns true when it went to the engine as
-/// a chat line.
-bool handle_line(Engine& engine, CommandOutput& output, std::string_view line);
+/// a chat line. `knowledge` keeps the lists of the knowledge commands.
+bool handle_line(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge,
+                 std::string_view line);
 
 }  // namespace ilvea

@@ -1,6 +1,11 @@
 #include "console/console_session.h"
 
+#include <cstdio>
+#include <unordered_set>
+
 #include "core/access_code_rules.h"
+#include "core/text.h"
+
 
 namespace ilvea {
 namespace {
@@ -30,7 +35,25 @@ void ConsoleSession::tick_when_due() {
   }
 }
 
+void ConsoleSession::forget_typed(LineSource& input) {
+  const std::vector<ForgottenLine>& forgotten = engine_.forgotten();
+  std::vector<LineKey> keys;
+  for (const ForgottenLine& line : forgotten) keys.push_back(line.key);
+  if (keys == forgotten_seen_) return;
+  forgotten_seen_ = std::move(keys);
+  std::unordered_set<std::string> gone;
+  for (const ForgottenLine& line : forgotten) gone.insert(line.text);
+  // A statement is learned with its blank and " . ", a line in assimilation mode with " . ".
+  // A chat line typed with "//" in front was sent with one "/".
+  input.forget_lines([&](std::string_view typed) {
+    if (!is_chat_line(typed)) return false;
+    const std::string line = utf8_to_cp1252(typed.starts_with("//") ? typed.substr(1) : typed);
+    return gone.count(line + "  . ") != 0 || gone.count(line + " . ") != 0;
+  });
+}
+
 void ConsoleSession::run(LineSource& input) {
+  forget_typed(input);
   while (!engine_.ended()) {
     const auto deadline =
         real_clock_ ? next_tick_ : std::chrono::steady_clock::now() + std::chrono::hours(24);
@@ -47,6 +70,7 @@ void ConsoleSession::run(LineSource& input) {
       } else {
         wipe_text(&line);
       }
+      forget_typed(input);
     }
     tick_when_due();
   }
@@ -56,7 +80,7 @@ void ConsoleSession::run(LineSource& input) {
 bool ConsoleSession::handle(const std::string& line) {
   const bool chat = is_chat_line(line);
   if (chat) ui_.output().expect_echo();
-  handle_line(engine_, ui_, line);
+  handle_line(engine_, ui_, knowledge_commands_, line);
   return !(chat && ui_.output().echo_was_masked(line));
 }
 

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "console/console_ui.h"
+#include "console/knowledge_commands.h"
 #include "console/line_input.h"
 #include "core/engine.h"
 
@@ -24,10 +26,15 @@ class ConsoleSession {
 
  private:
   void tick_when_due();
+  /// Takes the lines that taught a forgotten sentence out of the input's
+  /// history, so that forgotten text stays nowhere else in clear.
+  void forget_typed(LineSource& input);
 
   Engine& engine_;
   ConsoleUi& ui_;
+  KnowledgeCommands knowledge_commands_;
   bool real_clock_;
+  std::vector<LineKey> forgotten_seen_;  // the forgotten lines when the history was last cleaned
   std::chrono::steady_clock::time_point next_tick_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "console/posix_wait.h"
 #include "console/terminal_text.h"
@@ -180,6 +181,10 @@ void LineEditor::remember(const std::string& line) {
   if (line.empty()) return;
   HistEvent event;
   history(history_, &event, H_ENTER, to_terminal(line).c_str());  // as the editor reads it
+  save();
+}
+
+void LineEditor::save() {
   if (!save_history() && !save_failed_) {
     save_failed_ = true;
     notice_("la cronologia delle righe non viene salvata in " + history_file_.string());
@@ -219,6 +224,24 @@ bool LineEditor::save_history() {
   saved = saved && !std::ferror(scratch);
   std::fclose(scratch);
   return saved && replace_file(history_file_, contents).ok();
+}
+
+void LineEditor::forget_lines(const std::function<bool(std::string_view)>& gone) {
+  HistEvent event;
+  std::vector<std::string> kept;  // oldest first
+  bool dropped = false;
+  for (int more = history(history_, &event, H_LAST); more >= 0;
+       more = history(history_, &event, H_PREV)) {
+    if (gone(from_terminal(event.str))) {
+      dropped = true;
+    } else {
+      kept.emplace_back(event.str);
+    }
+  }
+  if (!dropped) return;
+  history(history_, &event, H_CLEAR);
+  for (const std::string& line : kept) history(history_, &event, H_ENTER, line.c_str());
+  save();
 }
 
 }  // namespace ilvea

@@ -25,6 +25,8 @@ class LineEditor final : public LineSource {
   Result next(std::string* line, std::chrono::steady_clock::time_point deadline) override;
   /// Adds a line to the history and saves the history file.
   void remember(const std::string& line) override;
+  /// Takes the lines out of the history and saves the history file.
+  void forget_lines(const std::function<bool(std::string_view)>& gone) override;
   bool draws_prompt() const override { return true; }
   /// Takes the prompt and the line being edited off the screen, so that other
   /// output can go there; the next wait puts them back.
@@ -38,6 +40,7 @@ class LineEditor final : public LineSource {
   static unsigned char end_or_delete(editline* editor, int key);
   void load_history();
   bool save_history();
+  void save();  // the history, or a notice once that it cannot be kept
 
   editline* editor_ = nullptr;
   history* history_ = nullptr;

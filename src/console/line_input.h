@@ -21,6 +21,8 @@ class LineSource {
   virtual Result next(std::string* line, std::chrono::steady_clock::time_point deadline) = 0;
   /// Keeps a line the user may want to recall (the editor's history).
   virtual void remember(const std::string& /*line*/) {}
+  /// Drops every kept line (UTF-8) for which `gone` is true.
+  virtual void forget_lines(const std::function<bool(std::string_view)>& /*gone*/) {}
   /// True iff the source shows its own prompt (a line editor).
   virtual bool draws_prompt() const { return false; }
 };

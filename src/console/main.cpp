@@ -37,7 +37,15 @@ namespace {
 constexpr ilvea::Program kProgram = {
     "ilvea-console",
     "Ilvea, la chat nel terminale: ogni riga dello standard input \xC3\xA8 una "
-    "riga della chat.",
+    "riga della chat.\n"
+    "Una riga che comincia con / \xC3\xA8 un comando: /nuova /salva /esci /parla "
+    "/assimila\n"
+    "/istruzioni /versione /tick [N] /bot ...; e per quello che Ilvea sa:\n"
+    "  /sai PAROLA        le frasi con la parola, numerate, e che cosa direbbe\n"
+    "  /dimentica N...    dimentica le frasi numero N dell'ultimo /sai\n"
+    "  /annulla           dimentica l'ultima frase imparata\n"
+    "  /dimenticati       le frasi dimenticate, numerate\n"
+    "  /ripristina N...   riporta le frasi numero N dell'ultimo /dimenticati",
     true};
 
 // The output is UTF-8 (a terminal's in its own characters) with the line ends

@@ -6,6 +6,7 @@
 
 #include "core/access_code_rules.h"
 #include "core/knowledge.h"
+#include "core/knowledge_view.h"
 #include "core/text.h"
 
 namespace ilvea {
@@ -73,17 +74,6 @@ bool is_linking_verb(std::string_view w) {
     if (w == verb) return true;
   }
   return false;
-}
-
-// The word that a search for `sw` looks for: lower-cased, with the substitutions.
-std::string keyword(std::string_view sw) {
-  std::string word = to_lower_1252(sw);
-  if (word == "stai") {
-    word = "sto";
-  } else if (word == "chi") {
-    word = "chi\xE8";
-  }
-  return word;
 }
 
 bool ends_with(std::string_view s, std::string_view end) {
@@ -522,7 +512,7 @@ bool Engine::probe_finds_from(std::size_t i) {
     for (std::size_t at = count; at >= 1; --at) {
       probe_found_from_[at] =
           probe_found_from_[at + 1] ||
-          (word_at(at).size() > 3 && knowledge_->search(keyword(word_at(at)), false).found);
+          (word_at(at).size() > 3 && knowledge_->search(search_keyword(word_at(at)), false).found);
     }
   }
   return probe_found_from_[i] != 0;
@@ -606,20 +596,61 @@ std::optional<FileStamp> Engine::knowledge_stamp() {
   return stamp;
 }
 
+std::optional<FileStamp> Engine::forgotten_stamp() {
+  FileStamp stamp;
+  if (!env_.stamp_file(AppFile::kForgotten, &stamp).ok()) return std::nullopt;
+  return stamp;
+}
+
 Status Engine::download() {
-  // Stamped first: a change while reading makes the next append reload.
-  loaded_stamp_ = knowledge_stamp();
-  std::string bytes;
-  Status status = env_.read_file(AppFile::kKnowledge, &bytes);
+  KnowledgeRead read;
+  const Status status = read_knowledge(&read);
   if (status.ok()) {
-    loaded_size_ = bytes.size();
-    loaded_tail_.clear();
-    keep_tail(bytes);
-    knowledge_->load(std::move(bytes));
+    take_knowledge(std::move(read));
   } else {
     loaded_stamp_.reset();
   }
   return status;
+}
+
+Status Engine::read_knowledge(KnowledgeRead* read) {
+  // Stamped first: a change while reading makes the next append reload.
+  read->knowledge = knowledge_stamp();
+  read->forgotten = forgotten_stamp();
+  Status status = env_.read_file(AppFile::kKnowledge, &read->bytes);
+  // The forgotten file is read when it is there; an Env that cannot stamp
+  // files has one once this run has forgotten something.
+  if (status.ok() && (read->forgotten || forgot_)) {
+    status = env_.read_file(AppFile::kForgotten, &read->records);
+    if (status.is_not_found()) status = Status::Ok();
+  }
+  return status;
+}
+
+void Engine::take_knowledge(KnowledgeRead read) {
+  loaded_stamp_ = read.knowledge;
+  forgotten_stamp_ = read.forgotten;
+  std::string& bytes = read.bytes;
+  // The file as read, before the forgotten lines leave it.
+  loaded_size_ = bytes.size();
+  loaded_tail_.clear();
+  keep_tail(bytes);
+  forgotten_ = find_forgotten(bytes, forgotten_keys(read.records));
+  remove_lines(&bytes, forgotten_);
+  knowledge_->load(std::move(bytes));
+  ++knowledge_version_;
+  ui_.knowledge_changed();
+}
+
+// The stamp of `file` after this run appended `added` bytes to it in the state
+// `before`, when nothing else changed it; else none, so that the next look
+// reads it again.
+std::optional<FileStamp> Engine::grown_stamp(AppFile file, const std::optional<FileStamp>& before,
+                                             std::size_t added) {
+  FileStamp after;
+  if (!env_.stamp_file(file, &after).ok()) return std::nullopt;
+  if (after.size != (before ? before->size : 0) + added) return std::nullopt;
+  return after;
 }
 
 // `before` and `after` stamp the file around the append of `record`. Only a
@@ -630,15 +661,17 @@ Status Engine::take_in(std::string_view record, const std::optional<FileStamp>& 
                        const std::optional<FileStamp>& after) {
   const bool only_record = before && after && before == loaded_stamp_ &&
                            after->size == before->size + record.size() &&
-                           knowledge_stamp() == after;
+                           knowledge_stamp() == after && forgotten_stamp() == forgotten_stamp_;
   if (only_record) {
     knowledge_->append(record);
     loaded_stamp_ = after;
     loaded_size_ += record.size();
     keep_tail(record);
+    ++knowledge_version_;
+    ui_.knowledge_changed();
     return Status::Ok();
   }
-  if (catch_up()) return Status::Ok();
+  if (forgotten_stamp() == forgotten_stamp_ && catch_up()) return Status::Ok();
   return download();
 }
 
@@ -649,6 +682,12 @@ bool Engine::catch_up() {
   const std::optional<FileStamp> now = knowledge_stamp();
   if (!now || !loaded_stamp_ || now->file_id != loaded_stamp_->file_id ||
       now->size < loaded_size_) {
+    return false;
+  }
+  // A forgotten last line is left out of the held lines, so what follows it
+  // could not run on from it: the whole file is read again.
+  if (!forgotten_.empty() &&
+      forgotten_.back().line + 1 == knowledge_->linecount() + forgotten_.size()) {
     return false;
   }
   const std::uint64_t from = loaded_size_ - loaded_tail_.size();
@@ -662,6 +701,8 @@ bool Engine::catch_up() {
   loaded_stamp_ = now;
   loaded_size_ += bytes.size();
   keep_tail(bytes);
+  ++knowledge_version_;
+  ui_.knowledge_changed();
   return true;
 }
 
@@ -677,8 +718,110 @@ void Engine::keep_tail(std::string_view bytes) {
   if (loaded_tail_.size() > kTail) loaded_tail_.erase(0, loaded_tail_.size() - kTail);
 }
 
+// ---------------------------------------------------------------------------
+// Forgetting and restoring.
+
+KnowledgeStore::Match Engine::preview(std::string_view word) {
+  return knowledge_->peek(search_keyword(word));
+}
+
+std::uint64_t Engine::file_line(std::size_t line) const {
+  std::uint64_t at = line;
+  for (const ForgottenLine& gone : forgotten_) {
+    if (gone.line > at) break;
+    ++at;
+  }
+  return at;
+}
+
+Engine::ChosenLine Engine::chosen(std::size_t line) const {
+  return {file_line(line), std::string(knowledge_->line(line))};
+}
+
+Status Engine::forget(std::vector<ChosenLine> lines) { return mend(std::move(lines), true); }
+
+Status Engine::restore(std::vector<ChosenLine> lines) { return mend(std::move(lines), false); }
+
+Status Engine::forget_last() {
+  if (knowledge_->linecount() == 0) return Status::NotFound("non ho ancora imparato niente");
+  return forget({chosen(knowledge_->linecount() - 1)});
+}
+
+Status Engine::notice_changes() {
+  if (loaded_stamp_ && knowledge_stamp() == loaded_stamp_ &&
+      forgotten_stamp() == forgotten_stamp_) {
+    return Status::Ok();
+  }
+  const Status status = download();
+  if (!status.ok()) {
+    return told(Status::IoError("Il database non \xE8 stato ricaricato: " + status.message()));
+  }
+  return status;
+}
+
+Status Engine::told(Status failure) {
+  ui_.report_error(failure.message());
+  return failure;
+}
+
+Status Engine::mend(std::vector<ChosenLine> lines, bool forget) {
+  if (busy_) {
+    run_or_queue([this, lines = std::move(lines), forget] { (void)mend_now(lines, forget); });
+    return Status::Ok();
+  }
+  Status result;
+  run_or_queue([&] { result = mend_now(lines, forget); });
+  return result;
+}
+
+Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
+  std::string records;
+  std::vector<std::uint64_t> done;  // each line once, however often chosen
+  for (const ChosenLine& choice : lines) {
+    if (std::find(done.begin(), done.end(), choice.file_line) != done.end()) continue;
+    const auto gone =
+        std::find_if(forgotten_.begin(), forgotten_.end(),
+                     [&](const ForgottenLine& f) { return f.line == choice.file_line; });
+    if (forget) {
+      // A held line: not forgotten, and holding the text shown.
+      if (gone != forgotten_.end()) continue;
+      const std::uint64_t held =
+          choice.file_line - static_cast<std::uint64_t>(std::count_if(
+                                 forgotten_.begin(), forgotten_.end(), [&](const ForgottenLine& f) {
+                                   return f.line < choice.file_line;
+                                 }));
+      if (held >= knowledge_->linecount() || knowledge_->line(held) != choice.text) continue;
+      records +=
+          forget_record({choice.file_line, choice.text.size(), line_hash(choice.text)}, true);
+    } else {
+      if (gone == forgotten_.end() || gone->text != choice.text) continue;
+      records += forget_record(gone->key, false);
+    }
+    done.push_back(choice.file_line);
+  }
+  if (records.empty()) {
+    return Status::NotFound(forget ? "la frase scelta non c'\xE8 pi\xF9: cercala di nuovo"
+                                   : "la frase scelta non \xE8 fra quelle dimenticate");
+  }
+  const std::string failed =
+      forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ";
+  // The files are read first: once the record is stored nothing can fail, so
+  // the held knowledge never stands apart from the files.
+  KnowledgeRead read;
+  if (const Status status = read_knowledge(&read); !status.ok()) {
+    return told(Status::IoError(failed + status.message()));
+  }
+  const Status status = env_.append_file(AppFile::kForgotten, records);
+  if (!status.ok()) return told(Status::IoError(failed + status.message()));
+  forgot_ = true;
+  read.records += records;
+  read.forgotten = grown_stamp(AppFile::kForgotten, read.forgotten, records.size());
+  take_knowledge(std::move(read));
+  return Status::Ok();
+}
+
 void Engine::search(std::string_view sw) {
-  const KnowledgeStore::Match match = knowledge_->search(keyword(sw), state_.mayspeak);
+  const KnowledgeStore::Match match = knowledge_->search(search_keyword(sw), state_.mayspeak);
   if (!match.found) return;
   state_.answered = true;
   if (state_.mayspeak) {
@@ -715,6 +858,7 @@ void Engine::assimila(std::size_t ab, std::string_view sw) {
   if (!reload.ok()) {
     ui_.report_error("Il database non \xE8 stato ricaricato: " + reload.message());
     knowledge_->append("\r\n" + record);  // held as a line of its own
+    ++knowledge_version_;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/env.h"
+#include "core/forgetting.h"
 #include "core/knowledge_store.h"
 #include "core/status.h"
 #include "core/transcript_store.h"
@@ -82,6 +83,43 @@ class Engine {
   /// "Esci": ends the program where it is, with no question.
   void quit();
 
+  // What Ilvea knows, as the user sees and mends it. The held lines are the
+  // knowledge file's non-empty lines without the forgotten ones; Ilvea answers
+  // as if those had never been written.
+
+  /// A line the user chose: where the knowledge file holds it, and its text as
+  /// it was shown.
+  struct ChosenLine {
+    std::uint64_t file_line = 0;
+    std::string text;
+  };
+  /// Counts the loads and growths of the held knowledge: the entries of a
+  /// view hold the same lines while it stays the same.
+  std::uint64_t knowledge_version() const { return knowledge_version_; }
+  /// What a search for `word` would say now. The chat state and the carried
+  /// token stay as they are.
+  KnowledgeStore::Match preview(std::string_view word);
+  /// Where the knowledge file holds the held line `line`.
+  std::uint64_t file_line(std::size_t line) const;
+  /// The held line `line` as a choice.
+  ChosenLine chosen(std::size_t line) const;
+  /// The forgotten lines, in the order of the file.
+  const std::vector<ForgottenLine>& forgotten() const { return forgotten_; }
+  /// Forgets the chosen held lines, or brings the chosen forgotten lines back:
+  /// one append of their records to the forgotten file, then the knowledge is
+  /// loaded again. A choice that no longer matches what is held is passed
+  /// over; with none left, fails with NotFound and changes nothing. A failure
+  /// of the files is told through the Ui, and changes nothing. At once, or
+  /// queued during an output.
+  Status forget(std::vector<ChosenLine> lines);
+  Status restore(std::vector<ChosenLine> lines);
+  /// "annulla": forgets the newest held line.
+  Status forget_last();
+  /// Loads the knowledge again when its file or the forgotten file has changed
+  /// since it was read (another program, a second Ilvea); a failure is told
+  /// through the Ui. At once.
+  Status notice_changes();
+
   const ChatState& state() const { return state_; }
   /// The state itself, for tests that need a mood a run cannot reach.
   ChatState& mutable_state() { return state_; }
@@ -137,6 +175,22 @@ class Engine {
   void say_in_runs(std::string_view s);
   void end_run(bool after_farewell = false);
   std::optional<FileStamp> knowledge_stamp();
+  std::optional<FileStamp> forgotten_stamp();
+  // The knowledge file and the forgotten file as read at one moment.
+  struct KnowledgeRead {
+    std::string bytes;
+    std::string records;
+    std::optional<FileStamp> knowledge;  // taken before the reads
+    std::optional<FileStamp> forgotten;
+  };
+  Status read_knowledge(KnowledgeRead* read);
+  void take_knowledge(KnowledgeRead read);
+  std::optional<FileStamp> grown_stamp(AppFile file, const std::optional<FileStamp>& before,
+                                       std::size_t added);
+  Status mend(std::vector<ChosenLine> lines, bool forget);
+  Status mend_now(const std::vector<ChosenLine>& lines, bool forget);
+  /// Tells the user of `failure` through the Ui and returns it.
+  Status told(Status failure);
   Status take_in(std::string_view record, const std::optional<FileStamp>& before,
                  const std::optional<FileStamp>& after);
   bool catch_up();
@@ -152,9 +206,13 @@ class Engine {
   std::vector<std::size_t> probe_searched_from_;
   ChatState state_;
   std::unique_ptr<KnowledgeStore> knowledge_;
-  std::optional<FileStamp> loaded_stamp_;  // the knowledge file as the held knowledge has it
-  std::uint64_t loaded_size_ = 0;          // the bytes of it that the held knowledge has
-  std::string loaded_tail_;                // the last of them, to tell they are still there
+  std::optional<FileStamp> loaded_stamp_;     // the knowledge file as the held knowledge has it
+  std::uint64_t loaded_size_ = 0;             // the bytes of it that the held knowledge has
+  std::string loaded_tail_;                   // the last of them, to tell they are still there
+  std::optional<FileStamp> forgotten_stamp_;  // the forgotten file, likewise
+  std::vector<ForgottenLine> forgotten_;      // sorted by line
+  bool forgot_ = false;                       // this run has written to the forgotten file
+  std::uint64_t knowledge_version_ = 0;
   // In memory until the start-up opens the platform's spool, if it has one.
   std::unique_ptr<TranscriptStore> transcript_ = std::make_unique<MemoryTranscript>();
   std::deque<std::function<void()>> pending_;

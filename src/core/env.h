@@ -21,11 +21,12 @@
 
 namespace ilvea {
 
-/// The three text files of the application folder.
+/// The text files of the application folder.
 enum class AppFile {
   kKnowledge,  // replicante.txt: learned sentences
   kNames,      // voc.ilvea.txt: greeted names
   kLog,        // IlveaLOG.txt: saved transcripts
+  kForgotten,  // dimenticate.txt: which learned lines are forgotten
 };
 
 /// What a relayed text is to the IRC client.

@@ -760,6 +760,16 @@ KnowledgeStore::Match Knowledge::search(std::string_view word, bool with_fragmen
   return match;
 }
 
+KnowledgeStore::Match Knowledge::peek(std::string_view word) {
+  ready();
+  const PiecePtr kept = token_;
+  const bool was_settled = settled_;
+  Match match = search(word, true);
+  token_ = kept;
+  settled_ = was_settled;
+  return match;
+}
+
 std::string Knowledge::carried() const {
   ready();
   std::string out;

@@ -46,6 +46,7 @@ class Knowledge final : public KnowledgeStore {
   std::string_view line(std::size_t i) const override;
 
   Match search(std::string_view word, bool with_fragment) override;
+  Match peek(std::string_view word) override;
   std::string carried() const override;
   void carry(std::string_view token) override;
   bool settled() const override;

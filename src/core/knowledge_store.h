@@ -47,6 +47,14 @@ class KnowledgeStore {
   /// costs nothing.
   virtual Match search(std::string_view word, bool with_fragment) = 0;
 
+  /// The outcome of search(word, true), leaving the carried token as it was.
+  virtual Match peek(std::string_view word) {
+    const std::string kept = carried();
+    Match match = search(word, true);
+    carry(kept);
+    return match;
+  }
+
   /// The carried token, as text.
   virtual std::string carried() const = 0;
   /// Replaces the carried token.

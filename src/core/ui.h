@@ -42,6 +42,8 @@ class Ui {
   virtual void show_message(std::string_view text) = 0;
   /// Tells the user plainly that an operation failed; the program goes on.
   virtual void report_error(std::string_view text) = 0;
+  /// Called whenever the held knowledge has been loaded or has grown.
+  virtual void knowledge_changed() {}
   /// Ends the program at once, with all its windows.
   virtual void end_program() = 0;
   /// Ends the program once the farewell has been said. A window keeps the

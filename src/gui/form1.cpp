@@ -118,7 +118,10 @@ bool Form1::startUp(const QStringList& notices, const std::function<bool()>& seq
   return true;
 }
 
-Form1::~Form1() { delete m_options; }
+Form1::~Form1() {
+  delete m_options;
+  delete m_knowledge;
+}
 
 Form2* Form1::options() {
   if (!m_options) {
@@ -267,6 +270,8 @@ void Form1::buildMenus() {
   e0->setObjectName(QStringLiteral("E0"));
   connect(addEntry(e0, "E1", QStringLiteral("opzioni")), &QAction::triggered, this,
           &Form1::showOptions);
+  connect(addEntry(e0, "E2", QStringLiteral("Cosa so...")), &QAction::triggered, this,
+          &Form1::showKnowledge);
 
   m_botMenu = bar->addMenu(QStringLiteral("mIRCBot"));
   m_botMenu->setObjectName(QStringLiteral("m1"));
@@ -326,11 +331,16 @@ void Form1::show_message(std::string_view text) { showPlainMessage(this, fromWin
 
 void Form1::report_error(std::string_view text) { showError(this, fromWindows1252(text)); }
 
+void Form1::knowledge_changed() {
+  if (m_knowledge) m_knowledge->refresh();
+}
+
 void Form1::end_program() {
   if (m_ending) return;
   m_ending = true;
   m_timer1->stop();
   if (m_options) m_options->close();
+  if (m_knowledge) m_knowledge->close();
   close();
   emit programEnded();
 }
@@ -362,6 +372,20 @@ void Form1::showOptions() {
   options->show();
   options->raise();
   options->activateWindow();
+}
+
+KnowledgeWindow* Form1::knowledgeWindow() {
+  if (!m_knowledge) m_knowledge = new KnowledgeWindow(m_engine);
+  return m_knowledge;
+}
+
+void Form1::showKnowledge() {
+  KnowledgeWindow* window = knowledgeWindow();
+  // What another program or a second Ilvea changed shows when the window opens.
+  (void)m_engine.notice_changes();  // a failure is told by the engine
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 void Form1::showVersion() {

@@ -17,6 +17,7 @@
 #include "core/engine.h"
 #include "core/ui.h"
 #include "gui/form2.h"
+#include "gui/knowledge_window.h"
 
 class QAction;
 class QLineEdit;
@@ -47,6 +48,8 @@ class Form1 : public QMainWindow, public Ui {
   Form2* options();
   /// The options window if it exists, without creating it.
   Form2* existingOptions() const { return m_options; }
+  /// The "Cosa so..." window, created hidden when it does not exist.
+  KnowledgeWindow* knowledgeWindow();
 
   // Ui
   void transcript_appended(std::string_view text) override;
@@ -58,6 +61,7 @@ class Form1 : public QMainWindow, public Ui {
   void enable_bot_menu() override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
+  void knowledge_changed() override;
   void end_program() override;
   void end_after_farewell() override;
 
@@ -72,6 +76,7 @@ class Form1 : public QMainWindow, public Ui {
   void onText2Return();
   void newChat();
   void showOptions();
+  void showKnowledge();
   void showVersion();
 
  private:
@@ -85,6 +90,7 @@ class Form1 : public QMainWindow, public Ui {
 
   Engine m_engine;
   QPointer<Form2> m_options;
+  QPointer<KnowledgeWindow> m_knowledge;
   TranscriptBox* m_text1 = nullptr;
   QLineEdit* m_text2 = nullptr;
   QPushButton* m_command1 = nullptr;

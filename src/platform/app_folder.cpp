@@ -12,6 +12,8 @@ const char* AppFolder::file_name(AppFile file) {
       return "voc.ilvea.txt";
     case AppFile::kLog:
       return "IlveaLOG.txt";
+    case AppFile::kForgotten:
+      return "dimenticate.txt";
   }
   return "";
 }

@@ -55,6 +55,17 @@ const AccessibleText kTexts[] = {
     {kIdOption4, 0, L"Disattiva", L"Una scelta mostrata soltanto: la voce si spegne con parla"},
     {kIdShape1, 0, L"Ovale", L"Un ovale intorno alla scritta sulla voce"},
     {kIdGoOn, 0, L"GO ON!", L"Nasconde la finestra delle opzioni, che tiene tutto com'\u00e8"},
+    // "Cosa so...".
+    {kIdSearch, 0, L"Cerca una parola",
+     L"Mostra solo le frasi che contengono la parola; vuoto, tutte"},
+    {kIdSentences, 0, L"Frasi che so",
+     L"La pi\u00f9 recente per prima; Canc dimentica quelle scelte"},
+    {kIdPreview, 0, L"Anteprima", L"Che cosa direbbe Ilvea alla parola cercata"},
+    {kIdForget, 0, L"Dimentica", L"Ilvea dimentica le frasi scelte; Ctrl+Z le riporta"},
+    {kIdForgotten, 0, L"Frasi dimenticate",
+     L"Le frasi che Ilvea ha dimenticato, nell'ordine del file"},
+    {kIdRestore, 0, L"Ripristina", L"Ilvea torna a sapere le frasi dimenticate scelte"},
+    {kIdClose, 0, L"Chiudi", L"Nasconde questa finestra"},
 };
 
 struct Search {

@@ -109,6 +109,7 @@ void Form1::build_menus() {
 
   HMENU e0 = CreatePopupMenu();
   add_entry(e0, kIdE1, L"opzioni");
+  add_entry(e0, kIdE2, L"Cosa so...");
   AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(e0), L"Ilvea");
 
   bot_menu_ = CreatePopupMenu();
@@ -350,6 +351,9 @@ void Form1::run_command(int id) {
     case kIdE1:
     case kIdI2:
       ui_.show_options();
+      break;
+    case kIdE2:
+      ui_.show_knowledge(engine_);
       break;
     case kIdI4:
       ui_.show_message(version_message());  // nothing is said or relayed

@@ -1,5 +1,6 @@
 #include "win32/win32_ui.h"
 
+#include "core/engine.h"
 #include "win32/wide.h"
 
 namespace ilvea::win32 {
@@ -26,6 +27,17 @@ Form2& Win32Ui::options() {
 }
 
 void Win32Ui::show_options() { options().show(); }
+
+void Win32Ui::show_knowledge(Engine& engine) {
+  // What another program or a second Ilvea changed shows when the window opens.
+  (void)engine.notice_changes();  // a failure is told by the engine
+  if (!knowledge_) knowledge_ = std::make_unique<KnowledgeWindow>(engine);
+  knowledge_->show();
+}
+
+void Win32Ui::knowledge_changed() {
+  if (knowledge_) knowledge_->refresh();
+}
 
 void Win32Ui::transcript_appended(std::string_view text) {
   if (window_ != nullptr) window_->append_transcript(text);
@@ -72,6 +84,7 @@ void Win32Ui::end_program() {
   ended_ = true;
   // Both windows go at once; the message loop ends with the quit message.
   options_.reset();
+  knowledge_.reset();
   if (window_ != nullptr) DestroyWindow(window_->hwnd());
   PostQuitMessage(0);
 }

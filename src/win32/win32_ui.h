@@ -10,6 +10,7 @@
 #include "core/ui.h"
 #include "win32/form1.h"
 #include "win32/form2.h"
+#include "win32/knowledge_window.h"
 
 namespace ilvea::win32 {
 
@@ -25,6 +26,10 @@ class Win32Ui : public Ui {
   void set_window(Form1* window) { window_ = window; }
   /// Shows the options window, creating it when it does not exist.
   void show_options();
+  /// Shows "Cosa so..." over `engine`, creating it when it does not exist.
+  void show_knowledge(Engine& engine);
+  /// "Cosa so..." if it exists.
+  KnowledgeWindow* knowledge_window() const { return knowledge_.get(); }
 
   void transcript_appended(std::string_view text) override;
   void transcript_cleared() override;
@@ -35,6 +40,7 @@ class Win32Ui : public Ui {
   void enable_bot_menu() override;
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
+  void knowledge_changed() override;
   void end_program() override;
   void end_after_farewell() override;
 
@@ -44,6 +50,7 @@ class Win32Ui : public Ui {
 
   Form1* window_ = nullptr;
   std::unique_ptr<Form2> options_;
+  std::unique_ptr<KnowledgeWindow> knowledge_;
   bool ended_ = false;
 };
 

@@ -283,6 +283,65 @@ TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {
                               "mi prendi per il culo? allora tanti saluti"}));
 }
 
+// A sentence taught wrong is found, forgotten, no longer said, and brought
+// back; the lists go to the terminal and never into the saved log.
+TEST_F(ConsoleSessionTest, SentencesAreFoundForgottenAndRestored) {
+  const std::string knowledge = "il gatto \xE8 nero . \r\nil cane dorme . \r\n";
+  folder.write("replicante.txt", knowledge);
+  const ConsoleRun result =
+      run("/sai GATTO\n"
+          "/dimentica 1\n"
+          "gatto?\n"
+          "il gatto \xC3\xA8 verde\n"
+          "/annulla\n"
+          "/dimenticati\n"
+          "/ripristina 1\n"
+          "gatto?\n"
+          "/salva\n"
+          "/dimentica 7\n"
+          "/ripristina uno\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  // The lists go to standard error, beside the notices: standard output is the
+  // transcript alone.
+  EXPECT_EQ(result.err,
+            "Le frasi con \xC2\xABGATTO\xC2\xBB, la pi\xC3\xB9 recente per prima:\n"
+            "1. il gatto \xC3\xA8 nero . \n"
+            "A \xC2\xABGATTO\xC2\xBB Ilvea direbbe: \xC2\xABil gatto \xC3\xA8 nero \xC2\xBB\n"
+            "Frasi dimenticate: 1 (/dimenticati le mostra)\n"
+            "Ho dimenticato l'ultima frase imparata: \xC2\xABil gatto \xC3\xA8 verde  . \xC2\xBB\n"
+            "Le frasi dimenticate (/ripristina N le riporta):\n"
+            "1. il gatto \xC3\xA8 nero . \n"
+            "2. il gatto \xC3\xA8 verde  . \n"
+            "Frasi ripristinate: 1\n"
+            "ilvea-console: nessuna frase numero 7: mostrale prima con /sai PAROLA\n"
+            "ilvea-console: /ripristina vuole i numeri delle frasi mostrate da /dimenticati: "
+            "uno\n");
+  EXPECT_EQ(result.out,
+            said({">caricamento database...", "Ilvea connected", "Buongiorno...", "gatto?",
+                  "non lo so...", "il gatto \xC3\xA8 verde", "s\xC3\xAC...ho capito", "gatto?",
+                  "il gatto \xC3\xA8 nero ", "file log salvato"}));
+  // The knowledge file only grew; the forgotten file names lines, it holds no text.
+  EXPECT_EQ(folder.read("replicante.txt"), knowledge + "il gatto \xE8 verde  . \r\n");
+  const std::string forgotten = folder.read("dimenticate.txt");
+  EXPECT_EQ(forgotten.find("gatto"), std::string::npos) << forgotten;
+  const std::string log = folder.read("IlveaLOG.txt");
+  EXPECT_EQ(log.find("direbbe"), std::string::npos) << log;
+  EXPECT_EQ(log.find("nero . "), std::string::npos) << log;
+}
+
+// A knowledge line written by hand may hold any byte: the lists and the
+// preview show its controls as blanks, never raw on the terminal.
+TEST_F(ConsoleSessionTest, KnowledgeListsShowNoControls) {
+  folder.write("replicante.txt", "\x1B]0;preso\x07il gatto \x81 dorme . \r\n");
+  const ConsoleRun result = run("/sai gatto\n/annulla\n/dimenticati\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char control : {'\x1B', '\x07'}) {
+    EXPECT_EQ(result.err.find(control), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(result.err.find("\xC2\x81"), std::string::npos) << "C1 as UTF-8: " << result.err;
+  EXPECT_NE(result.err.find("1.  ]0;preso il gatto   dorme . "), std::string::npos) << result.err;
+}
+
 TEST_F(ConsoleSessionTest, BadCommandsAreRefusedAndChangeNothing) {
   folder.write("replicante.txt", "");
   const ConsoleRun result = run("/boh\n/tick zero\n/tick -3\n/bot saluta\n");

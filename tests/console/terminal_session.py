@@ -181,6 +181,34 @@ def history():
     expect(t.wait() == 0, "the exit status is not 0", t)
 
 
+def forgotten():
+    """A sentence taught wrong is listed by /sai, forgotten, no longer said, and
+    the line that taught it leaves the history file, in this run and the next."""
+    folder = folder_with(b"il cane dorme . \r\n")
+    t = greeted(folder)
+    t.say("il gatto \u00e8 verde\r", "ho capito\r\n")
+    t.say("/sai gatto\r", "Ilvea direbbe: \u00ab il gatto \u00e8 verde  \u00bb")
+    expect("1. il gatto \u00e8 verde  . \r\n" in t.screen.decode(), "/sai numbers no sentence", t)
+    t.say("/dimentica 1\r", "Frasi dimenticate: 1")
+    t.say("gatto?\r", "gatto?\r\n>non lo so...")
+    t.type("/esci\r")
+    expect(t.wait() == 0, "the exit status is not 0", t)
+    saved = open(os.path.join(folder, ".ilvea_history"), "rb").read()
+    expect(b"verde" not in saved and b"gatto?" in saved, "the history file holds %r" % saved)
+
+    t = greeted(folder)
+    t.say("/dimenticati\r", "1. il gatto \u00e8 verde  . ")
+    t.say("/ripristina 1\r", "Frasi ripristinate: 1")
+    t.say("gatto?\r", "gatto?\r\n> il gatto \u00e8 verde  \r\n")
+    # Up past this run's lines and the last run's: the forgotten line is not among them.
+    t.type(UP * 8)
+    t.pump(0.5)
+    t.type(b"\x03")
+    expect(t.wait() == 0, "the exit status is not 0", t)
+    expect(t.screen.count("il gatto \u00e8 verde\r\n".encode()) == 0,
+           "the history recalled the forgotten line", t)
+
+
 def code_prompt():
     """--set-access-code asks twice and shows nothing of the code, also when both
     are typed (or pasted) at once, before the second question."""
@@ -500,7 +528,7 @@ def wine_console():
     expect(b"\xef\xbf\xbd" not in screen and b"?" not in screen, "a character was lost", t)
 
 
-CASES = {f.__name__: f for f in (chat, history, code_prompt, interrupt, interrupt_pipe,
+CASES = {f.__name__: f for f in (chat, history, forgotten, code_prompt, interrupt, interrupt_pipe,
                                  editing_keys, locales, resize, endings, stop_and_go,
                                  wine_console)}
 

@@ -11,6 +11,7 @@
 #include "core/knowledge.h"
 #include "core/text.h"
 #include "fake_env.h"
+#include "random_pick.h"
 #include "reference_knowledge.h"
 
 namespace ilvea {
@@ -33,15 +34,9 @@ constexpr const char* kLineSeparators[] = {" ", " ", " ", "  ", ".", "?", " ?"};
 // reference holds it as it is.
 constexpr std::size_t kTokenLimit = 1 << 16;
 
-class Random {
+class Random : public testing::RandomPick {
  public:
-  explicit Random(unsigned seed) : engine_(seed) {}
-  std::size_t below(std::size_t n) { return engine_() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <typename T, std::size_t N>
-  const T& pick(const T (&items)[N]) {
-    return items[below(N)];
-  }
+  using RandomPick::RandomPick;
 
   // Some files have no comma or period, some no blank, as files written by
   // hand may be.
@@ -82,9 +77,6 @@ class Random {
     if (one_in(3)) line += "?";
     return line;
   }
-
- private:
-  std::mt19937 engine_;
 };
 
 std::vector<std::string> held_lines(const KnowledgeStore& store) {

@@ -1,8 +1,8 @@
 // An Env and a Ui that check, while the engine runs, the rules that keep the
 // user's data safe: a record is confirmed only once it is stored, every stored record is
 // confirmed, every failure is told to the user before anything else happens, and
-// nothing is written once the program has ended. The fault tests and the fuzz
-// targets share it.
+// nothing is written once the program has ended. Forgotten lines are no part of
+// the held knowledge. The fault tests and the fuzz targets share it.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/forgetting.h"
 #include "core/knowledge.h"
 #include "fake_env.h"
 #include "reference_knowledge.h"
@@ -134,7 +135,13 @@ class CheckedWorld : public Env, public Ui {
     std::string held;
     const KnowledgeStore& knowledge = engine_->knowledge();
     for (std::size_t i = 0; i < knowledge.linecount(); ++i) held += knowledge.line(i);
-    if (stream(testing::split_lines(found->second)) != stream({held})) {
+    // The file without the lines its forgotten records name.
+    std::string file = found->second;
+    const auto records = env.files.find(AppFile::kForgotten);
+    if (records != env.files.end()) {
+      remove_lines(&file, find_forgotten(file, forgotten_keys(records->second)));
+    }
+    if (stream(testing::split_lines(file)) != stream({held})) {
       violation("the held knowledge is not the knowledge file");
     }
   }

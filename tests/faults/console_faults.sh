@@ -4,7 +4,7 @@
 # CASE is full_disk, read_only_folder, knowledge_removed, knowledge_device,
 # settings_device, settings_damaged, two_writers, file_size_limit,
 # stamp_rewrite, fsync_before_confirmation (with the fsync marker to preload),
-# no_lock (with the lock refuser to preload) or torn_tails.
+# no_lock (with the lock refuser to preload), torn_tails or forget_killed.
 # Each case checks that every failure is told on standard error, that nothing
 # that was not stored is confirmed, that the files hold what they held, that
 # the session goes on and how the program ends. Exit status 77: the case cannot
@@ -261,6 +261,50 @@ case "$case_name" in
     [[ "$(head -c 11 "$dir/IlveaLOG.txt")" == $'>ciao\r\n>\r\n>' ]] || fail "the log's tail was not ended"
     "${run[@]}" </dev/null >"$work/out" 2>"$work/err" || fail "exit status $?"
     expect_count "a capo" err 0
+    exit 0
+    ;;
+  forget_killed)
+    # SIGKILL at random points while sentences are learned, forgotten and
+    # restored. After each kill both files hold only whole records, no sentence
+    # is lost, every confirmed change is recorded, and the next run holds each
+    # sentence either forgotten or not, as the records say.
+    export LC_ALL=C
+    RANDOM=${KILL_SEED:-24}
+    for ((i = 0; i < 50; i++)); do printf 'il punto %d era fermo . \r\n' "$i"; done >"$dir/replicante.txt"
+    for ((point = 0; point < 20; point++)); do
+      for ((i = 0; i < 400; i++)); do
+        echo "il nuovo $point $i era fermo"
+        echo "/annulla"
+        ((i % 3)) || printf '/sai punto
+/dimentica 2 3
+'
+        ((i % 5)) || printf '/dimenticati
+/ripristina 1
+'
+      done >"$work/in"
+      "${run[@]}" <"$work/in" >"$work/out" 2>"$work/err" &
+      pid=$!
+      sleep "0.$((RANDOM % 3))$((RANDOM % 10))"
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      whole=$(grep -c $'^il \(punto [0-9]*\|nuovo [0-9]* [0-9]*\) era fermo  *\. \r$' "$dir/replicante.txt" || true)
+      (($(wc -l <"$dir/replicante.txt") == whole)) || fail "point $point: a knowledge line is no whole record"
+      (($(grep -c '^il punto ' "$dir/replicante.txt") == 50)) || fail "point $point: a sentence was lost"
+      records=$dir/dimenticate.txt
+      [[ -e $records ]] || continue
+      (($(wc -l <"$records") == $(grep -c $'^\(dimenticata\|ripristinata\) [0-9]* [0-9]* [0-9a-f]\{16\}\r$' "$records"))) ||
+        fail "point $point: a forgotten record is not whole"
+      (($(count "Ho dimenticato" err) + $(count "Frasi dimenticate" err) <= $(grep -c '^dimenticata' "$records"))) ||
+        fail "point $point: a confirmed forget is not recorded"
+      (($(count "Frasi ripristinate" err) <= $(grep -c '^ripristinata' "$records"))) ||
+        fail "point $point: a confirmed restore is not recorded"
+      # What the records leave forgotten, key by key, later records winning.
+      forgotten=$(awk '{ key = $2 " " $3 " " $4; gone[key] = ($1 == "dimenticata") }
+        END { n = 0; for (k in gone) n += gone[k]; print n }' "$records")
+      printf '/dimenticati\n/sai\n' | "${run[@]}" >"$work/after" 2>&1 || fail "point $point: the next run failed"
+      listed=$(awk '/Le frasi dimenticate/ { on = 1; next } /Le frasi che so/ { on = 0 } on && /^[0-9]+\. / { n++ } END { print n + 0 }' "$work/after")
+      ((listed == forgotten)) || fail "point $point: $listed listed as forgotten, the records leave $forgotten"
+    done
     exit 0
     ;;
   *)

@@ -15,6 +15,7 @@
 
 #include "checked_world.h"
 #include "console/console_commands.h"
+#include "console/knowledge_commands.h"
 #include "core/engine.h"
 
 namespace {
@@ -75,7 +76,7 @@ class Session {
   void run(std::string_view event) {
     if (event.substr(0, 6) == "/fail ") {
       fail(event.substr(6));
-    } else if (ilvea::handle_line(engine_, quiet_, event)) {
+    } else if (ilvea::handle_line(engine_, quiet_, knowledge_commands_, event)) {
       ++submitted_;
     }
   }
@@ -108,6 +109,7 @@ class Session {
   ilvea::testing::CheckedWorld world_;
   ilvea::Engine engine_{world_, world_};
   Quiet quiet_;
+  ilvea::KnowledgeCommands knowledge_commands_;
   std::deque<std::string> during_;
   long submitted_ = 0;
 };

@@ -236,6 +236,7 @@ void Form1Test::menusInOrder() {
                                  "  Esci",
                                  "Ilvea",
                                  "  opzioni",
+                                 "  Cosa so...",
                                  "mIRCBot (disabled)",
                                  "  Attiva mIRC",
                                  "  attiva mIRCBot",

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "../core/fake_env.h"
 #include "core/engine.h"
@@ -382,12 +383,132 @@ TEST_F(SpelledReplyTest, EachLetterShowsBeforeItsSound) {
   EXPECT_EQ(unshown, 0);
 }
 
+class KnowledgeWindowTest : public Form1Test {
+ protected:
+  KnowledgeWindowTest()
+      : Form1Test("il gatto \xE8 nero . \r\nil cane dorme . \r\nil gatto mangia . \r\n") {
+    SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdE2, 0), 0);
+    knowledge = FindWindowW(L"IlveaSapere", nullptr);
+  }
+  HWND part(int id) const { return GetDlgItem(knowledge, id); }
+  // The rows of a list view as it shows them.
+  std::vector<std::wstring> rows(int id) const {
+    std::vector<std::wstring> shown;
+    const int count = ListView_GetItemCount(part(id));
+    for (int row = 0; row < count; ++row) {
+      wchar_t text[256] = L"";
+      ListView_GetItemText(part(id), row, 0, text, 256);
+      shown.emplace_back(text);
+    }
+    return shown;
+  }
+  void choose(int id, std::initializer_list<int> chosen) const {
+    ListView_SetItemState(part(id), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const int row : chosen) {
+      ListView_SetItemState(part(id), row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+  }
+  void click(int id) const {
+    SendMessageW(part(id), BM_CLICK, 0, 0);
+    run_waiting_messages();
+  }
+  // A key pressed in a list view, with Ctrl held or not.
+  void key(int id, WORD key, bool control = false) const {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(part(id), WM_KEYDOWN, key, 1);
+    SendMessageW(part(id), WM_KEYUP, key, 1);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    run_waiting_messages();
+  }
+  std::string said_to(const std::wstring& line) {
+    const std::size_t before = engine.transcript().size();
+    type_into_transcript(line + L"\r");
+    return engine.transcript().substr(before);
+  }
+
+  HWND knowledge = nullptr;
+};
+
+// "Ilvea" -> "Cosa so..." lists every sentence, newest first; a word keeps the
+// sentences that hold it and shows what Ilvea would say to it; chosen
+// sentences are forgotten (Dimentica, Delete), no longer said, and come back
+// (Ripristina, Ctrl+Z).
+TEST_F(KnowledgeWindowTest, SentencesAreFoundForgottenAndRestored) {
+  ASSERT_NE(knowledge, nullptr);
+  EXPECT_TRUE(IsWindowVisible(knowledge));
+  EXPECT_EQ(window_text(knowledge), L"Cosa so");
+  EXPECT_EQ(GetFocus(), part(kIdSearch)) << "typing goes into the search field at once";
+  using Rows = std::vector<std::wstring>;
+  EXPECT_EQ(rows(kIdSentences),
+            (Rows{L"il gatto mangia . ", L"il cane dorme . ", L"il gatto \u00e8 nero . "}));
+  SetWindowTextW(part(kIdSearch), L"GATTO");
+  run_waiting_messages();
+  EXPECT_EQ(rows(kIdSentences), (Rows{L"il gatto mangia . ", L"il gatto \u00e8 nero . "}));
+  EXPECT_EQ(window_text(part(kIdPreview)), L"Ilvea direbbe: \u00abil gatto \u00e8 nero \u00bb");
+
+  choose(kIdSentences, {1});
+  click(kIdForget);
+  EXPECT_EQ(rows(kIdSentences), Rows{L"il gatto mangia . "});
+  EXPECT_EQ(rows(kIdForgotten), Rows{L"il gatto \u00e8 nero . "});
+  EXPECT_EQ(said_to(L"nero?"), "nero?\r\n>non lo so...\r\n>");
+  // Delete forgets the row with the focus; Ctrl+Z brings back the latest forget.
+  choose(kIdSentences, {0});
+  key(kIdSentences, VK_DELETE);
+  EXPECT_EQ(rows(kIdSentences), Rows{});
+  EXPECT_EQ(said_to(L"mangia?"), "mangia?\r\n>non lo so...\r\n>");
+  key(kIdForgotten, 'Z', true);
+  EXPECT_EQ(rows(kIdSentences), Rows{L"il gatto mangia . "});
+  EXPECT_EQ(said_to(L"mangia?"), "mangia?\r\n> il gatto mangia \r\n>");
+  choose(kIdForgotten, {0});
+  click(kIdRestore);
+  EXPECT_EQ(rows(kIdForgotten), Rows{});
+  EXPECT_EQ(said_to(L"nero?"), "nero?\r\n>il gatto \xE8 nero \r\n>");
+  // A learned line shows at once, and "Chiudi" hides the window with its state.
+  said_to(L"il gatto \u00e8 bianco");
+  EXPECT_EQ(rows(kIdSentences).front(), L"il gatto \u00e8 bianco  . ");
+  click(kIdClose);
+  EXPECT_FALSE(IsWindowVisible(knowledge));
+  SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdE2, 0), 0);
+  EXPECT_EQ(FindWindowW(L"IlveaSapere", nullptr), knowledge);
+  EXPECT_EQ(window_text(part(kIdSearch)), L"GATTO");
+}
+
+// A knowledge of 10^6 sentences opens at once as a virtual list, and a word's
+// rows grow a slice at a time while the window takes its messages.
+TEST_F(Form1Test, KnowledgeWindowListsAMillionSentences) {
+  std::string big;
+  for (int i = 0; i < 1'000'000; ++i) big += "la frase " + std::to_string(i) + " . \r\n";
+  env.files[AppFile::kKnowledge] = big;
+  ASSERT_TRUE(engine.download().ok());
+  SendMessageW(window.hwnd(), WM_COMMAND, MAKEWPARAM(kIdE2, 0), 0);
+  HWND knowledge = FindWindowW(L"IlveaSapere", nullptr);
+  HWND list = GetDlgItem(knowledge, kIdSentences);
+  EXPECT_EQ(ListView_GetItemCount(list), 1'000'000);
+  wchar_t text[64] = L"";
+  ListView_GetItemText(list, 0, 0, text, 64);
+  EXPECT_EQ(std::wstring(text), L"la frase 999999 . ");
+  SetWindowTextW(GetDlgItem(knowledge, kIdSearch), L"frase");
+  EXPECT_LT(ListView_GetItemCount(list), 1'000'000) << "the first slice only";
+  for (int i = 0; i < 100 && ListView_GetItemCount(list) < 1'000'000; ++i) {
+    Sleep(20);
+    run_waiting_messages();
+  }
+  EXPECT_EQ(ListView_GetItemCount(list), 1'000'000);
+}
+
 // Every control that takes the focus, and every toolbar button, has a name and
 // a description for screen readers; the table names only controls that exist.
 TEST_F(Form1Test, EveryControlIsNamedForScreenReaders) {
   ui.show_options();
   HWND form2 = FindWindowW(L"IlveaForm2", nullptr);
   ASSERT_NE(form2, nullptr);
+  ui.show_knowledge(engine);
+  HWND knowledge = FindWindowW(L"IlveaSapere", nullptr);
+  ASSERT_NE(knowledge, nullptr);
   std::set<std::pair<int, int>> named;
   for (const AccessibleText& text : accessible_texts()) {
     EXPECT_TRUE(named.insert({text.id, text.item}).second) << text.id << " named twice";
@@ -413,7 +534,7 @@ TEST_F(Form1Test, EveryControlIsNamedForScreenReaders) {
     }
     return TRUE;
   };
-  for (HWND form : {window.hwnd(), form2}) {
+  for (HWND form : {window.hwnd(), form2, knowledge}) {
     EnumChildWindows(form, check, reinterpret_cast<LPARAM>(&named));
   }
   for (int tab = 1; tab <= 4; ++tab) EXPECT_EQ(named.count({kIdSSTab1, tab}), 1u) << tab;

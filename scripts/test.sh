@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+# Formatting and shell scripts first: a minute's fix, found before the long builds.
+scripts/check-style.sh
 jobs=$(nproc)
 
 cmake --preset default -DILVEA_BUILD_TESTS=ON

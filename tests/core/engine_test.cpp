@@ -154,6 +154,14 @@ const AnalysisCase kAnalysisCases[] = {
      "",
      "Che ore sono?",
      {">s\xEC...ho capito", ">non lo so..."}},
+    {"the probe's no answers the line", "", "sei stanca?", {">no"}},
+    {"the probe searches its own word",
+     "la pizza conosci bene . ",
+     "conosci?",
+     {">s\xEC ", ">la pizza conosci bene "}},
+    {"three-letter words are not searched", "il mare \xE8 blu . ", "blu?", {">non lo so..."}},
+    {"three-letter words are not probed", "il mare \xE8 blu . ", "conosci blu?", {">no"}},
+    {"three-letter words are not probed while the token moves", ". blu", "conosci blu?", {">no"}},
 };
 
 class AnalysisTest : public ::testing::TestWithParam<AnalysisCase> {};
@@ -326,14 +334,20 @@ TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
 
 TEST(LearningTest, FileChangedByHandIsReadAgain) {
   const std::string hand = "il gatto \xE8 nero . \r\n";
+  enum class When {
+    kBefore,         // before the line
+    kWithTheRecord,  // by another writer, in the same moment as the learned record
+    kDuringTheSay,   // while "sì...ho capito" is typed
+  };
   const struct {
     const char* name;
-    bool during_say;  // changed while "sì...ho capito" is typed, else before the line
-    bool replace;     // the whole file rewritten, else a line added at its end
+    When when;
+    bool replace;  // the whole file rewritten, else a line added at its end
   } cases[] = {
-      {"line added before", false, false},
-      {"file rewritten before, same size", false, true},
-      {"line added during the say", true, false},
+      {"line added before", When::kBefore, false},
+      {"file rewritten before, same size", When::kBefore, true},
+      {"line added with the record", When::kWithTheRecord, false},
+      {"line added during the say", When::kDuringTheSay, false},
   };
   for (const auto& c : cases) {
     Chat chat("il mare \xE8 blu . \r\n");
@@ -345,11 +359,16 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
         file += hand;
       }
     };
-    if (c.during_say) {
+    if (c.when == When::kDuringTheSay) {
       chat.ui.on_yield = [&] {
         if (chat.ui.transcript.find("capito") == std::string::npos) return;
         chat.ui.on_yield = nullptr;
         change();
+      };
+    } else if (c.when == When::kWithTheRecord) {
+      chat.env.on_append = [&, changed = false](AppFile) mutable {
+        if (!changed) change();
+        changed = true;
       };
     } else {
       change();

@@ -740,6 +740,60 @@ TEST(FailureTest, FailedReloadKeepsTheLearnedLine) {
 }
 
 // ---------------------------------------------------------------------------
+// The cost of the probes
+
+// The indexed store, counting the searches made of it.
+class CountingStore : public KnowledgeStore {
+ public:
+  std::size_t searches = 0;
+
+  void load(std::string file_bytes) override { store_.load(std::move(file_bytes)); }
+  void append(std::string_view file_bytes) override { store_.append(file_bytes); }
+  std::size_t linecount() const override { return store_.linecount(); }
+  std::size_t size() const override { return store_.size(); }
+  std::string_view line(std::size_t i) const override { return store_.line(i); }
+  Match search(std::string_view word, bool with_fragment) override {
+    ++searches;
+    return store_.search(word, with_fragment);
+  }
+  std::string carried() const override { return store_.carried(); }
+  void carry(std::string_view token) override { store_.carry(token); }
+  bool settled() const override { return store_.settled(); }
+  bool finds_nothing() const override { return store_.finds_nothing(); }
+  void pass(std::size_t searches_passed) override { store_.pass(searches_passed); }
+
+ private:
+  Knowledge store_;
+};
+
+// Each yes/no probe searches the rest of its line. Once the carried token
+// settles, or nothing can be found, the rest is known without searching again,
+// so a line of n probes makes a few searches a word, not n * n / 2.
+TEST(ProbeTest, ALineOfManyProbesSearchesEachWordAFewTimes) {
+  const char* const files[] = {
+      "il gatto \xE8 nero . \r\nLuca ama il mare . \r\n",  // settles
+      "il gatto nero\r\nLuca ama il mare",                 // no period: finds nothing
+      "",
+  };
+  constexpr std::size_t kProbes = 300;
+  std::string line;
+  for (std::size_t i = 0; i < kProbes; ++i) line += "conosci ";
+  line += "gatto?";
+  for (const char* file : files) {
+    FakeEnv env;
+    env.files[AppFile::kKnowledge] = file;
+    RecordingUi ui;
+    auto store = std::make_unique<CountingStore>();
+    CountingStore& counted = *store;
+    Engine engine(env, ui, std::move(store));
+    ASSERT_TRUE(engine.start_up("/app").ok());
+    counted.searches = 0;
+    engine.submit(line);
+    EXPECT_LE(counted.searches, 3 * (kProbes + 1)) << ::testing::PrintToString(file);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Events during an output
 
 TEST(QueueTest, EventsDuringAnOutputRunAfterItInOrder) {

@@ -58,7 +58,16 @@ class Terminal:
         while self.screen.count(text) < count:
             if time.monotonic() > end:
                 raise Failure("the screen never showed %r; it shows:\n%r" % (text, self.screen))
+            ended = self.process.poll() is not None
             self.pump(0.05)
+            # An ended program shows nothing more once its last output is read.
+            if ended and self.screen.count(text) < count and not self.pending():
+                raise Failure("the program ended with status %d before the screen showed %r;"
+                              " it shows:\n%r" % (self.process.returncode, text, self.screen))
+
+    def pending(self):
+        ready, _, _ = select.select([self.master], [], [], 0)
+        return bool(ready)
 
     def pump(self, seconds):
         ready, _, _ = select.select([self.master], [], [], seconds)

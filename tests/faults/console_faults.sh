@@ -37,7 +37,11 @@ send() { printf '%s\n' "$1" >&3; }
 # Waits until standard output holds TEXT COUNT times (default once).
 wait_for() {
   for ((i = 0; i < 400; i++)); do
+    local ended=0
+    kill -0 "${pid:-}" 2>/dev/null || ended=1  # no pid: the program ran to its end
     (($(grep -cF -- "$1" "$work/out") >= ${2:-1})) && return 0
+    # An ended program writes nothing more.
+    ((ended == 0)) || fail "the program ended before standard output showed \"$1\""
     sleep 0.05
   done
   fail "standard output never showed \"$1\""

@@ -200,6 +200,9 @@ def code_prompt():
     expect(t.wait() == 0, "the exit status is not 0", t)
     expect(b"segreto" not in t.screen, "the code shows on the screen", t)
     expect(b"codice di accesso cambiato" in t.screen, "no confirmation", t)
+    # Enter ends each hidden line on the screen too.
+    expect(re.search(rb"nuovo codice di accesso: \r?\nripeti il codice: \r?\ncodice di accesso",
+                     t.screen), "no line break after a hidden code", t)
     settings = open(os.path.join(folder, "ilvea.ini"), "rb").read()
     expect(b"access_code = $argon2id$" in settings, "no hash in ilvea.ini: %r" % settings)
 

@@ -110,7 +110,8 @@ TEST(StressTest, MillionSilentSearchesKeepTheCarriedTokenSmall) {
     const long peak = peak_memory_mb();
     for (std::size_t i = 1; i <= 1'000'000 / kScale; ++i) {
       EXPECT_FALSE(store.search(i % 2 ? "gatti" : "cani", false).found);
-      if (i % 10'000 == 0) {
+      // (The address sanitizer holds freed memory back for a while.)
+      if (!ILVEA_SANITIZED && i % 10'000 == 0) {
         ASSERT_LE(peak_memory_mb(), peak + 8) << "after search " << i;
       }
     }

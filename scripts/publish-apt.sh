@@ -27,7 +27,8 @@ fi
 
 if [[ ! -d $GNUPGHOME ]]; then
   echo "publish-apt.sh: making the repository's signing key in $GNUPGHOME"
-  mkdir -m 700 -p "$GNUPGHOME"
+  mkdir -p "$GNUPGHOME"
+  chmod 700 "$GNUPGHOME"
   gpg --batch --quiet --passphrase '' --quick-gen-key "$key_name" ed25519 sign never
 fi
 fingerprint=$(gpg --batch --quiet --with-colons --list-secret-keys "$key_name" | awk -F: '/^fpr/ {print $10; exit}')

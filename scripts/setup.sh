@@ -18,7 +18,7 @@ test_packages=(
   xvfb xauth x11-xkb-utils imagemagick espeak-ng sox xdotool x11-utils twm libx11-dev
   ngircd weechat-headless weechat-plugins python3 locales tmux
   g++-mingw-w64-x86-64-posix wine wine64 zip unzip
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format shellcheck
   lintian desktop-file-utils appstream librsvg2-bin weston libglib2.0-bin man-db groff-base
   libc-l10n
 )

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# Sets everything up, builds Ilvea and runs every test: the normal build, run.sh
-# and the Debian packages (installed and removed again: CI runs as root), then
-# the tests again under the address and undefined-behaviour sanitizers, then the
-# Windows build with its tests under Wine, its zip and its installer.
+# Sets everything up, checks the style, builds Ilvea and runs every test: the
+# build with every warning an error, run.sh and the Debian packages (installed
+# and removed again: CI runs as root), then the tests again under the address
+# and undefined-behaviour sanitizers, then the Windows build with its tests
+# under Wine, its zip and its installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
+# Formatting and shell scripts first: a minute's fix, found before the long builds.
+scripts/check-style.sh
 jobs=$(nproc)
 
-cmake --preset default -DILVEA_BUILD_TESTS=ON
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+# The tests, every warning an error (build/ci).
+cmake --preset ci
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
-# scripts/run.sh picks the window or, where no display opens, the terminal.
+# scripts/run.sh (which builds build/default) picks the window or, where no
+# display opens, the terminal.
 tests/scripts/run_test.sh
 # The Debian packages: built twice and compared, checked, published as a signed
 # apt repository, installed from it, used, upgraded, purged, unpacked.

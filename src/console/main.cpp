@@ -97,8 +97,9 @@ class HiddenTyping {
 #else
     tcgetattr(STDIN_FILENO, &shown_);
     termios hidden = shown_;
-    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    hidden.c_lflag |= ECHONL;  // the line end still shows
+    // ECHONL too: it would echo the line ends of lines typed ahead under the
+    // first prompt; ask ends each line itself.
+    hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
     tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
 #endif
   }
@@ -120,7 +121,7 @@ class HiddenTyping {
 #if defined(_WIN32)
     ilvea::write_utf8(stderr, "\r\n");  // the console shows no line end either
 #else
-    if (!read) ilvea::write_utf8(stderr, "\n");
+    ilvea::write_utf8(stderr, "\n");
 #endif
     return read;
   }

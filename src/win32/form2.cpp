@@ -73,7 +73,8 @@ struct Row {
   FontKind font;
 };
 
-// clang-format off: one row a control, as the table reads.
+// One row a control, as the table reads.
+// clang-format off
 const Row kRows[] = {
     {kIdLabel1, 0, kNoFrame, {120, 840, 2055, 615}, Kind::kLabel, 0, L"Ilvea", FontKind::kScript},
     {kIdLabel3, 0, kNoFrame, {120, 1320, 1815, 375}, Kind::kLabel, 0, L"Lentezza risposta", FontKind::kText},

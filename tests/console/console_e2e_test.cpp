@@ -271,6 +271,51 @@ TEST_F(ConsoleSessionTest, RunsSideBySideShareOneCountOfWrongCodes) {
   EXPECT_NE(after.err.find(wait), std::string::npos) << after.err;
 }
 
+// The access code as a user meets it on a pipe: wrong candidates, repeated or
+// taking turns, are remembered and bring no pause, so the right code still
+// unlocks; a new code given with Windows line ends, or whose only digit is 9,
+// is set and then unlocks.
+TEST_F(ConsoleSessionTest, AccessCodeAfterWrongTriesAndFromWindowsPipes) {
+  std::string same_wrong;
+  std::string two_wrong;
+  for (int i = 0; i < 6; ++i) same_wrong += "12345678\n";
+  for (int i = 0; i < 3; ++i) two_wrong += "12345678\n87654321\n";
+  const struct {
+    const char* name;
+    std::string new_code;  // piped to --set-access-code first; empty: the default holds
+    std::string lines;
+  } cases[] = {
+      {"the same wrong word six times", "", same_wrong + "52907418\n"},
+      {"two wrong words taking turns", "", two_wrong + "52907418\n"},
+      {"a new code piped with CR LF", "parola-segreta1\r\n", "parola-segreta1\r\n"},
+      {"a code whose only digit is 9", "segreta9\n", "segreta9\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A folder of its own: the count of wrong codes is kept in the folder.
+    const TempFolder own;
+    own.write("replicante.txt", "");
+    const std::string dir = own.path().string();
+    if (!c.new_code.empty()) {
+      const ConsoleRun set = run_console({"--dir", dir, "--set-access-code"}, c.new_code);
+      ASSERT_EQ(set.status, 0) << set.err;
+    }
+    const ConsoleRun result =
+        run_console({"--dir", dir, "--clock", "10:30:00"}, c.lines, {"LC_ALL=C.UTF-8"});
+    EXPECT_NE(result.out.find("PASSWORD RICONOSCIUTA"), std::string::npos)
+        << result.out << result.err;
+  }
+}
+
+// Settings with several damaged lines name the first, where a reader starts.
+TEST_F(ConsoleSessionTest, DamagedSettingsNameTheirFirstBadLine) {
+  folder.write("replicante.txt", "");
+  folder.write("ilvea.ini", "[bot]\nnon un'impostazione\naccess_code = x\nneppure questa\n");
+  const ConsoleRun result = run("52907418\n");
+  EXPECT_NE(result.err.find("la riga 2 di ilvea.ini"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out.find("PASSWORD RICONOSCIUTA"), std::string::npos) << result.out;
+}
+
 TEST_F(ConsoleSessionTest, TimerPromptsAndTheFarewellEndsTheRun) {
   folder.write("replicante.txt", "");
   const ConsoleRun result =

@@ -58,7 +58,16 @@ class Terminal:
         while self.screen.count(text) < count:
             if time.monotonic() > end:
                 raise Failure("the screen never showed %r; it shows:\n%r" % (text, self.screen))
+            ended = self.process.poll() is not None
             self.pump(0.05)
+            # An ended program shows nothing more once its last output is read.
+            if ended and self.screen.count(text) < count and not self.pending():
+                raise Failure("the program ended with status %d before the screen showed %r;"
+                              " it shows:\n%r" % (self.process.returncode, text, self.screen))
+
+    def pending(self):
+        ready, _, _ = select.select([self.master], [], [], 0)
+        return bool(ready)
 
     def pump(self, seconds):
         ready, _, _ = select.select([self.master], [], [], seconds)
@@ -219,6 +228,9 @@ def code_prompt():
     expect(t.wait() == 0, "the exit status is not 0", t)
     expect(b"segreto" not in t.screen, "the code shows on the screen", t)
     expect(b"codice di accesso cambiato" in t.screen, "no confirmation", t)
+    # Enter ends each hidden line on the screen too.
+    expect(re.search(rb"nuovo codice di accesso: \r?\nripeti il codice: \r?\ncodice di accesso",
+                     t.screen), "no line break after a hidden code", t)
     settings = open(os.path.join(folder, "ilvea.ini"), "rb").read()
     expect(b"access_code = $argon2id$" in settings, "no hash in ilvea.ini: %r" % settings)
 

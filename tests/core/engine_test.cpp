@@ -180,6 +180,14 @@ const AnalysisCase kAnalysisCases[] = {
      "",
      "Che ore sono?",
      {">s\xEC...ho capito", ">non lo so..."}},
+    {"the probe's no answers the line", "", "sei stanca?", {">no"}},
+    {"the probe searches its own word",
+     "la pizza conosci bene . ",
+     "conosci?",
+     {">s\xEC ", ">la pizza conosci bene "}},
+    {"three-letter words are not searched", "il mare \xE8 blu . ", "blu?", {">non lo so..."}},
+    {"three-letter words are not probed", "il mare \xE8 blu . ", "conosci blu?", {">no"}},
+    {"three-letter words are not probed while the token moves", ". blu", "conosci blu?", {">no"}},
 };
 
 class AnalysisTest : public ::testing::TestWithParam<AnalysisCase> {};
@@ -354,15 +362,21 @@ TEST(LearningTest, LearnedLineIsTakenInWithoutReadingTheFileAgain) {
 // unchanged; a file rewritten is read again whole.
 TEST(LearningTest, FileChangedByHandIsReadAgain) {
   const std::string hand = "il gatto \xE8 nero . \r\n";
+  enum class When {
+    kBefore,         // before the line
+    kWithTheRecord,  // by another writer, in the same moment as the learned record
+    kDuringTheSay,   // while "sì...ho capito" is typed
+  };
   const struct {
     const char* name;
-    bool during_say;  // changed while "sì...ho capito" is typed, else before the line
-    bool replace;     // the whole file rewritten, else a line added at its end
-    int reads;        // whole reads, the start-up's included
+    When when;
+    bool replace;  // the whole file rewritten, else a line added at its end
+    int reads;     // whole reads, the start-up's included
   } cases[] = {
-      {"line added before", false, false, 1},
-      {"file rewritten before, same size", false, true, 2},
-      {"line added during the say", true, false, 1},
+      {"line added before", When::kBefore, false, 1},
+      {"file rewritten before, same size", When::kBefore, true, 2},
+      {"line added with the record", When::kWithTheRecord, false, 1},
+      {"line added during the say", When::kDuringTheSay, false, 1},
   };
   for (const auto& c : cases) {
     Chat chat("il mare \xE8 blu . \r\n");
@@ -374,11 +388,16 @@ TEST(LearningTest, FileChangedByHandIsReadAgain) {
         file += hand;
       }
     };
-    if (c.during_say) {
+    if (c.when == When::kDuringTheSay) {
       chat.ui.on_yield = [&] {
         if (chat.ui.transcript.find("capito") == std::string::npos) return;
         chat.ui.on_yield = nullptr;
         change();
+      };
+    } else if (c.when == When::kWithTheRecord) {
+      chat.env.on_append = [&, changed = false](AppFile) mutable {
+        if (!changed) change();
+        changed = true;
       };
     } else {
       change();
@@ -748,6 +767,60 @@ TEST(FailureTest, FailedReloadKeepsTheLearnedLine) {
   EXPECT_EQ(chat.say("il cielo \xE8 grigio"), Lines{">s\xEC...ho capito"});
   EXPECT_EQ(chat.ui.errors, Lines{"Il database non \xE8 stato ricaricato: injected read failure"});
   EXPECT_EQ(chat.engine.knowledge().linecount(), 2u);
+}
+
+// ---------------------------------------------------------------------------
+// The cost of the probes
+
+// The indexed store, counting the searches made of it.
+class CountingStore : public KnowledgeStore {
+ public:
+  std::size_t searches = 0;
+
+  void load(std::string file_bytes) override { store_.load(std::move(file_bytes)); }
+  void append(std::string_view file_bytes) override { store_.append(file_bytes); }
+  std::size_t linecount() const override { return store_.linecount(); }
+  std::size_t size() const override { return store_.size(); }
+  std::string_view line(std::size_t i) const override { return store_.line(i); }
+  Match search(std::string_view word, bool with_fragment) override {
+    ++searches;
+    return store_.search(word, with_fragment);
+  }
+  std::string carried() const override { return store_.carried(); }
+  void carry(std::string_view token) override { store_.carry(token); }
+  bool settled() const override { return store_.settled(); }
+  bool finds_nothing() const override { return store_.finds_nothing(); }
+  void pass(std::size_t searches_passed) override { store_.pass(searches_passed); }
+
+ private:
+  Knowledge store_;
+};
+
+// Each yes/no probe searches the rest of its line. Once the carried token
+// settles, or nothing can be found, the rest is known without searching again,
+// so a line of n probes makes a few searches a word, not n * n / 2.
+TEST(ProbeTest, ALineOfManyProbesSearchesEachWordAFewTimes) {
+  const char* const files[] = {
+      "il gatto \xE8 nero . \r\nLuca ama il mare . \r\n",  // settles
+      "il gatto nero\r\nLuca ama il mare",                 // no period: finds nothing
+      "",
+  };
+  constexpr std::size_t kProbes = 300;
+  std::string line;
+  for (std::size_t i = 0; i < kProbes; ++i) line += "conosci ";
+  line += "gatto?";
+  for (const char* file : files) {
+    FakeEnv env;
+    env.files[AppFile::kKnowledge] = file;
+    RecordingUi ui;
+    auto store = std::make_unique<CountingStore>();
+    CountingStore& counted = *store;
+    Engine engine(env, ui, std::move(store));
+    ASSERT_TRUE(engine.start_up("/app").ok());
+    counted.searches = 0;
+    engine.submit(line);
+    EXPECT_LE(counted.searches, 3 * (kProbes + 1)) << ::testing::PrintToString(file);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ class FakeEnv : public Env {
   std::optional<AccessVerdict> verdict;  // when set, what every check gets
   bool stamps = true;                    // false: an Env that cannot stamp files
   Status voice = Status::Ok();           // what every speak returns
+  // Runs after each append, as another writer whose bytes land with it would.
+  std::function<void(AppFile)> on_append;
 
   Status read_file(AppFile file, std::string* contents) override {
     ++reads;
@@ -59,6 +61,7 @@ class FakeEnv : public Env {
       bytes += bytes.back() == '\r' ? "\n" : "\r\n";
     }
     bytes += record;
+    if (on_append) on_append(file);
     return Status::Ok();
   }
   // The stamp changes with every change of the contents.

@@ -193,6 +193,41 @@ TEST(SearchTest, AppendedTextAnswersLikeALoad) {
   }
 }
 
+// Searches between appends build the carried token from pieces of each
+// state of the held text; a token closed where two of them meet (the blank
+// of one, the blank of the next) must be found as the reference finds it.
+// Each step is "+bytes" (an append) or "?word" (a search, its fragment said).
+TEST(SearchTest, TokensMadeAcrossAppendsAnswerLikeTheReference) {
+  const struct {
+    const char* loaded;
+    std::vector<const char*> steps;
+  } cases[] = {
+      {"a b", {"?", "+c d", "?", "+e . \r\n", "?ba"}},
+      {"il gatto", {"?", "+nero e", "?", "+bello . \r\n", "?gattoil"}},
+  };
+  for (const auto& c : cases) {
+    Knowledge fast;
+    testing::ReferenceKnowledge reference;
+    fast.load(c.loaded);
+    reference.load(c.loaded);
+    std::string trail = ::testing::PrintToString(c.loaded);
+    for (const char* step : c.steps) {
+      const std::string_view text = std::string_view(step).substr(1);
+      trail += std::string(" | ") + step;
+      if (step[0] == '+') {
+        fast.append(text);
+        reference.append(text);
+        continue;
+      }
+      const KnowledgeStore::Match got = fast.search(text, true);
+      const KnowledgeStore::Match expected = reference.search(text, true);
+      EXPECT_EQ(got.found, expected.found) << trail;
+      EXPECT_EQ(got.fragment, expected.fragment) << trail;
+      EXPECT_EQ(fast.carried(), reference.carried()) << trail;
+    }
+  }
+}
+
 // A large file is taken in shares side by side and indexed while the program
 // goes on: it must hold and answer exactly as the same bytes taken in one
 // append after the other, which one thread does in file order. The shares

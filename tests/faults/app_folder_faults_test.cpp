@@ -1,18 +1,22 @@
 // The application folder's files under real faults: a write cut short by the
 // file size limit, another process writing meanwhile, and files that are not
 // regular files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/app_folder.h"
 #include "temp_folder.h"
@@ -175,6 +179,54 @@ TEST_F(AppFolderFaultsTest, NewFilesAreTheOwnersOnly) {
 // Another process's appends all fail (its file size limit is below the file's
 // size) while this one appends: a failed append must cut back only its own
 // bytes, never what this process has stored meanwhile.
+// True once process `pid` waits for a flock, as /proc/locks shows it; false
+// when it ends first or 10 s pass.
+bool waits_for_lock(pid_t pid) {
+  const std::string waiter = " " + std::to_string(pid) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> FLOCK") != std::string::npos && line.find(waiter) != std::string::npos) {
+        return true;
+      }
+    }
+    if (::waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// A failed append cuts the file back to the size it had once this writer held
+// the lock: what another writer appended while this one waited stays.
+TEST_F(AppFolderFaultsTest, CutBackKeepsWhatAnotherWriterAddedDuringTheWait) {
+  const AppFolder folder(folder_);
+  const std::string first = "il mare \xE8 blu . \r\n";
+  const std::string other = "il cielo \xE8 grigio . \r\n";
+  write(AppFile::kKnowledge, first);
+  const int holder = ::open(folder.path_of(AppFile::kKnowledge).c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(holder);  // the lock stays the parent's alone
+    // Room for a part of the record once the other one is in: the write is cut short.
+    FileSizeLimit limit(first.size() + other.size() + 10);
+    const Status status = folder.append(AppFile::kKnowledge, std::string(100, 'x') + " . \r\n");
+    ::_exit(status.ok() ? 1 : 0);
+  }
+  const bool waited = waits_for_lock(child);
+  EXPECT_TRUE(waited) << "the append did not wait for the lock";
+  if (!waited) ::kill(child, SIGKILL);
+  EXPECT_EQ(::write(holder, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  ::close(holder);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut-short append succeeded";
+  EXPECT_EQ(contents(AppFile::kKnowledge), first + other);
+}
+
 TEST_F(AppFolderFaultsTest, FailingWriterNeverCutsAnotherOnesRecords) {
   const AppFolder folder(folder_);
   write(AppFile::kKnowledge, "");

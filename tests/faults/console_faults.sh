@@ -37,7 +37,11 @@ send() { printf '%s\n' "$1" >&3; }
 # Waits until standard output holds TEXT COUNT times (default once).
 wait_for() {
   for ((i = 0; i < 400; i++)); do
+    local ended=0
+    kill -0 "${pid:-}" 2>/dev/null || ended=1  # no pid: the program ran to its end
     (($(grep -cF -- "$1" "$work/out") >= ${2:-1})) && return 0
+    # An ended program writes nothing more.
+    ((ended == 0)) || fail "the program ended before standard output showed \"$1\""
     sleep 0.05
   done
   fail "standard output never showed \"$1\""
@@ -63,6 +67,7 @@ case "$case_name" in
     fi
     knowledge+="$(printf 'z%.0s' $(seq 4072)) . "$'\r\n'
     printf '%s' "$knowledge" >"$work/seed"
+    # shellcheck disable=SC2016 # expanded by the inner shell
     full='mount -t tmpfs -o size=64k tmpfs "$1" && cp "$2/seed" "$1/replicante.txt" &&
       { dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; true; } && d=$1 w=$2 && shift 2 &&
       { "$@"; status=$?; cp "$d/replicante.txt" "$w/after"; ls "$d" >"$w/files"; exit $status; }'
@@ -79,7 +84,9 @@ case "$case_name" in
     if ((EUID == 0)); then
       # Root writes through permission bits: mount the folder read-only in a
       # mount namespace of the program's own, which ends with it.
+      # shellcheck disable=SC2016 # expanded by the inner shell
       remount='mount --bind "$1" "$1" && mount -o remount,bind,ro "$1" "$1"'
+      # shellcheck disable=SC2016 # expanded by the inner shell
       if ! unshare -m sh -c "$remount"' && ! touch "$1/probe" 2>/dev/null' sh "$dir" 2>/dev/null; then
         echo "SKIPPED: cannot mount a read-only folder here (unshare -m and mount need CAP_SYS_ADMIN)"
         exit 77

@@ -140,7 +140,7 @@ sleep 1
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 upstream=${version%-*}
 for package in "${packages[@]}" ilvea-dbgsym ilvea-console-dbgsym; do
-  debs=("$first"/build/package/"${package}_${version}"_*.deb)
+  debs=("$first/build/package/${package}_${version}"_*.deb)
   [[ -f ${debs[0]} ]] || fail "no package $package $version in $first/build/package"
   cmp "${debs[0]}" "$second/build/package/$(basename "${debs[0]}")" ||
     fail "the two builds of $(basename "${debs[0]}") differ (diffoscope shows where)"
@@ -209,7 +209,7 @@ step "add the repository as a user does, and install ilvea-console alone"
 echo "deb [signed-by=$keyring] file:$repo ./" | "${root[@]}" tee "$source_list" >/dev/null
 update_from_repository
 apt_get install -y -qq ilvea-console >/dev/null
-installed ilvea-console && installed ilvea-data || fail "ilvea-console and ilvea-data are not installed"
+{ installed ilvea-console && installed ilvea-data; } || fail "ilvea-console and ilvea-data are not installed"
 ! installed ilvea || fail "installing ilvea-console installed ilvea too"
 fresh_install_of ilvea-console >"$work/console-closure"
 ! grep -Ei "qt|wayland|libx11|libgl" "$work/console-closure" ||
@@ -254,7 +254,7 @@ as_user "$home" timeout 120 bash "$here/wayland_check.sh" /usr/bin/ilvea "$app_i
 step "the window without a display says so in Italian, names ilvea-console, and ends with status 1"
 status=0
 as_user "$home" timeout 60 /usr/bin/ilvea 2>"$work/no-display.err" || status=$?
-((status == 1)) && grep -q "usa ilvea-console" "$work/no-display.err" ||
+{ ((status == 1)) && grep -q "usa ilvea-console" "$work/no-display.err"; } ||
   fail "status $status: $(cat "$work/no-display.err")"
 
 step "publish version $newer: apt-get upgrade takes it, and the user's data stays"

@@ -33,12 +33,23 @@ def fail(message):
     raise AssertionError(message)
 
 
+# The servers the test runs, by name: a wait fails at once when one has ended.
+running = {}
+
+
+def check_running(what):
+    for name, process in running.items():
+        if process.poll() is not None:
+            fail(f"{name} ended with status {process.returncode} while waiting for {what}")
+
+
 def wait_until(what, condition, timeout=STEP_TIMEOUT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         result = condition()
         if result:
             return result
+        check_running(what)
         time.sleep(0.05)
     fail("timed out waiting for " + what)
 
@@ -100,6 +111,7 @@ class Observer:
             for message in self.lines[start:]:
                 if matches(message):
                     return message
+            check_running("a message on IRC")
         return None
 
     def wait_for(self, what, matches, timeout=STEP_TIMEOUT):
@@ -169,6 +181,7 @@ def main(console):
         # As root, ngircd switches to nobody after reading its configuration.
         ngircd = start(["ngircd", "-n", "-f", str(work / "ngircd.conf")],
                        open(work / "ngircd.log", "wb"))
+        running["ngircd"] = ngircd
         observer = Observer(port)
 
         weechat_dir = work / "weechat"
@@ -183,6 +196,7 @@ def main(console):
         ])
         weechat = start(["weechat-headless", "--stdout", "--dir", str(weechat_dir),
                          "-r", commands], open(work / "weechat.log", "wb"))
+        running["WeeChat"] = weechat
         observer.wait_for("WeeChat's join",
                           lambda m: m[0] == BOT_NICK and m[1] == "JOIN")
         fifo = weechat_dir / f"weechat_fifo_{weechat.pid}"
@@ -246,6 +260,7 @@ def main(console):
             fail("the transcript lacks the confirmation line")
 
         # The client dies and leaves its pipe behind: nobody reads it any more.
+        del running["WeeChat"]
         os.killpg(weechat.pid, signal.SIGKILL)
         weechat.wait()
         observer.wait_for("WeeChat's quit", lambda m: m[0] == BOT_NICK and m[1] == "QUIT")

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,16 @@ class PipeReader {
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+  }
+
+  /// What the pipe holds now, read without waiting.
+  std::string waiting() {
+    std::string data;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      data.append(buffer, static_cast<std::size_t>(n));
+    }
+    return data;
   }
 
   /// Starts reading; the result holds the first `count` lines (without their
@@ -222,6 +233,43 @@ TEST(FifoLinkTest, ClientGoneFailsAndAReturningClientIsReachedAgain) {
   auto arrived = reader.read_lines(1);
   ASSERT_TRUE(link->relay("terza", RelayKind::kSay).ok());
   EXPECT_EQ(arrived.get(), std::vector<std::string>{"*terza"});
+}
+
+// Between two relays the client's pipe is replaced at the same path while the
+// old one is still held open (a restarted client, a second one): the next line
+// goes to what the path names now, or fails if that is no pipe, and never
+// into the old pipe. A relay writes before it returns, so each pipe is read
+// at once.
+TEST(FifoLinkTest, PipeReplacedAtTheSamePathIsReachedAndTheOldOneLeft) {
+  const struct {
+    const char* name;
+    bool fifo;  // the new file is a pipe with a reader, else a regular file
+  } cases[] = {{"new pipe", true}, {"regular file", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const path fifo = folder.path() / "weechat_fifo_1";
+    make_fifo(fifo);
+    const auto link = make_fifo_link(fifo, {});
+    PipeReader old_reader(fifo);
+    ASSERT_TRUE(link->relay("prima", RelayKind::kSay).ok());
+    EXPECT_EQ(old_reader.waiting(), "*prima\n");
+
+    std::filesystem::remove(fifo);
+    std::optional<PipeReader> new_reader;
+    if (c.fifo) {
+      make_fifo(fifo);
+      new_reader.emplace(fifo);
+    } else {
+      std::ofstream(fifo) << "keep";
+    }
+    const Status status = link->relay("seconda", RelayKind::kSay);
+    EXPECT_EQ(status.ok(), c.fifo) << status.message();
+    if (new_reader) {
+      EXPECT_EQ(new_reader->waiting(), "*seconda\n");
+    }
+    EXPECT_EQ(old_reader.waiting(), "");
+  }
 }
 
 TEST(FifoLinkTest, DiscoveryPicksTheNewestLivePipe) {

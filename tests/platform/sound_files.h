@@ -11,7 +11,6 @@
 
 #include "platform/settings.h"
 #include "platform/voice.h"
-
 #include "temp_folder.h"
 
 namespace ilvea::testing {

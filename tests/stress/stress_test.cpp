@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/knowledge.h"
 #include "fake_env.h"
 #include "sanitizers.h"
 
@@ -91,6 +92,33 @@ TEST(StressTest, TokenOverKnowledgeWithoutBlanksKeepsMemoryBounded) {
     chat.say("il cielo \xE8 grigio");
     EXPECT_NE(chat.say("cielo?").find("grigio"), std::string::npos);
     EXPECT_LE(carried_size(chat.engine), held_size(chat.engine));
+  }
+}
+
+// A million silent searches, as a long run of probes makes, straight on the
+// store: over knowledge without a period or without a blank the carried token
+// grows by all of it at every search (and doubles where there are periods).
+// Held as repeats of the same pieces, it takes no more memory as it grows.
+TEST(StressTest, MillionSilentSearchesKeepTheCarriedTokenSmall) {
+  const char* const files[] = {"gatti neri\r\ncani bianchi", "gattineri\r\ncanibianchi",
+                               "gatti.neri.\r\ncani.bianchi"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    Knowledge store;
+    store.load(file);
+    store.search("gatti", false);
+    const long peak = peak_memory_mb();
+    for (std::size_t i = 1; i <= 1'000'000 / kScale; ++i) {
+      EXPECT_FALSE(store.search(i % 2 ? "gatti" : "cani", false).found);
+      // (The address sanitizer holds freed memory back for a while.)
+      if (!ILVEA_SANITIZED && i % 10'000 == 0) {
+        ASSERT_LE(peak_memory_mb(), peak + 8) << "after search " << i;
+      }
+    }
+    // What closes the token brings the searches back to the held text.
+    store.append(" . il cielo \xE8 grigio . \r\n");
+    store.search("", false);
+    EXPECT_TRUE(store.search("cielo", true).found);
   }
 }
 

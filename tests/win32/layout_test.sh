@@ -7,6 +7,7 @@ ilvea=$1
 probe_exe=$2
 work=$(mktemp -d)
 pid=
+# shellcheck disable=SC2317 # called by the trap
 cleanup() {
   if [[ -n $pid ]]; then kill "$pid" 2>/dev/null || true; fi
   rm -rf "$work"

@@ -22,7 +22,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-# shellcheck source=started_programs.sh
+# shellcheck source=tests/win32/started_programs.sh
 . "tests/win32/started_programs.sh"
 windows_folder() { winepath -u "$(wine cmd /c echo "%$1%" | tr -d '\r')"; }
 appdata=$(windows_folder APPDATA)

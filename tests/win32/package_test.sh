@@ -20,7 +20,7 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
-# shellcheck source=started_programs.sh
+# shellcheck source=tests/win32/started_programs.sh
 . "$(dirname "$0")/started_programs.sh"
 
 # Read as the format says, every letter sound is there under its own name.

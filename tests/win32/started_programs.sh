@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # work comes from the sourcing test
 # What the package tests check of a started copy of Ilvea under Wine, sourced
 # by them (they define fail and work).
 

@@ -94,6 +94,7 @@ choose() {
   local downs=$2
   open_menu
   if [[ -n $1 ]]; then
+    # shellcheck disable=SC2086 # one word a key
     xdotool key $1
     downs=$((downs - 1))
   fi
@@ -153,6 +154,7 @@ close_main() {
   local box since
   probe front Form1 || fail "the chat window did not come to the front"
   box=$(probe close Form1 | tr -d '\r')
+  # shellcheck disable=SC2086 # "x y"
   xdotool mousemove $box
   since=$(date +%s%N)
   xdotool click 1
@@ -275,6 +277,7 @@ click 425
 choose "Left Left" 1
 [[ $(probe options) == shown* && $(probe tab) == 3* ]] || fail "Istruzioni lost the tab"
 probe front Form2 || fail "the options window did not come to the front"
+# shellcheck disable=SC2046 # "x y"
 click_at $(probe close Form2 | tr -d '\r')
 [[ $(probe options) != shown* ]] || fail "the close box did not close the options window"
 choose Right 1

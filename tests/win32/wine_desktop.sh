@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced: sets up and starts the Wine prefix $WINEPREFIX for windows on a
 # virtual X display: Wine's X11 driver, every window in one virtual desktop
 # (which draws captions and close boxes where no window manager runs) and an

@@ -6,7 +6,6 @@
 #include "core/access_code_rules.h"
 #include "core/text.h"
 
-
 namespace ilvea {
 namespace {
 

@@ -14,8 +14,9 @@ void KnowledgeBrowser::search(std::string_view word) {
   preview_.clear();
   if (!every_) {
     const KnowledgeStore::Match match = engine_.preview(word_);
-    preview_ = match.found ? "Ilvea direbbe: \xAB" + blank_controls(std::string(match.fragment)) + "\xBB"
-                           : "Ilvea non saprebbe cosa dire.";
+    preview_ = match.found
+                   ? "Ilvea direbbe: \xAB" + blank_controls(std::string(match.fragment)) + "\xBB"
+                   : "Ilvea non saprebbe cosa dire.";
     more();
   }
   ++generation_;

@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <thread>
-
-#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "console_run.h"
 

@@ -23,7 +23,11 @@ ConsoleRun run_program(const std::filesystem::path& path, const std::vector<std:
                        const std::string& input, const std::vector<std::string>& environment) {
   std::string program = path.string();
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+  // Close-on-exec, so that a run started at the same time from another thread
+  // inherits none of these ends and cannot hold this run's input or output open.
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe");
+  }
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork");
   if (child == 0) {

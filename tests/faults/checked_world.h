@@ -75,6 +75,13 @@ class CheckedWorld : public Env, public Ui {
     return status;
   }
 
+  // A part read that fails only misses a shortcut: the engine then reads the
+  // whole file, which tells a failure of its own.
+  Status read_file_from(AppFile file, std::uint64_t offset, std::string* contents) override {
+    expect_no_untold_failure("a file was read");
+    return faults.read_file_from(file, offset, contents);
+  }
+
   Status append_file(AppFile file, std::string_view record) override {
     expect_no_untold_failure("a file was appended to");
     if (engine_->ended()) violation("a file was appended to after the end");

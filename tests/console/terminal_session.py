@@ -314,6 +314,22 @@ def endings():
         expect(b"blu" not in t.screen, "the reply was not cut short", t)
 
 
+def handles(pid, sent):
+    """Waits until the process catches the signal `sent` (its SigCgt mask)."""
+    end = time.time() + DEADLINE
+    while time.time() < end:
+        try:
+            with open("/proc/%d/status" % pid) as status:
+                caught = next(int(line.split()[1], 16) for line in status
+                              if line.startswith("SigCgt:"))
+        except (OSError, StopIteration):
+            return False
+        if caught & (1 << (sent - 1)):
+            return True
+        time.sleep(0.001)
+    return False
+
+
 def interrupt_pipe():
     """SIGINT ends a session that reads a pipe, with status 0, also during the start."""
     folder = folder_with()
@@ -343,6 +359,9 @@ def interrupt_pipe():
         process = subprocess.Popen(CONSOLE + ["--dir", folder, "--clock", "10:30:00"],
                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE)
+        # Before main the dynamic loader runs, and nothing can handle a signal
+        # yet (long under the sanitizers): the delay counts from the handler.
+        expect(handles(process.pid, sent), "%s is never handled" % sent.name)
         time.sleep(delay)
         process.send_signal(sent)
         try:

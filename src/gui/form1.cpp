@@ -30,17 +30,24 @@
 namespace ilvea {
 namespace {
 
-constexpr int kTimerInterval = 2000;  // ms
-// How long the farewell stays in view before the program ends: time to read it.
-constexpr int kFarewellPause = 2000;  // ms
-constexpr QSize kClientSize(8820 / kTwipsPerPixel, 6105 / kTwipsPerPixel);
-constexpr QPoint kPlace(2895 / kTwipsPerPixel, 3270 / kTwipsPerPixel);
-constexpr QSize kToolButton(27, 27);
-constexpr QSize kToolImage(20, 20);
-constexpr int kStatusPanelWidth = 1440 / kTwipsPerPixel;
+constexpr QSize kClientSize = twips(kChatWindowPlace).size();
+constexpr QPoint kPlace = twips(kChatWindowPlace).topLeft();
+constexpr QSize kToolButton(kToolButtonPixels, kToolButtonPixels);
+constexpr QSize kToolImage(kToolImagePixels, kToolImagePixels);
 
 QString fromWindows1252(std::string_view text) {
   return QString::fromStdString(cp1252_to_utf8(text));
+}
+
+// Names a control of the window table, places it and gives it what screen
+// readers say.
+void setUp(QWidget* widget, const Control& control) {
+  widget->setObjectName(QString::fromLatin1(control.name));
+  widget->setGeometry(twips(control.place));
+  if (*control.accessible_name != '\0') {
+    describe(widget, QString::fromUtf8(control.accessible_name),
+             QString::fromUtf8(control.description));
+  }
 }
 
 // A button whose caption wraps onto more lines when it is wider than the
@@ -61,7 +68,7 @@ class WrappingButton : public QPushButton {
       click();
       return;
     }
-    if (m_input && event->key() != Qt::Key_Space && isTyping(*event)) {
+    if (m_input && keyTarget(TypedInto::kButton, *event) == KeyTarget::kInputLineAndFocus) {
       m_input->setFocus(Qt::OtherFocusReason);
       QCoreApplication::sendEvent(m_input, event);
       return;
@@ -86,20 +93,13 @@ class WrappingButton : public QPushButton {
 
 }  // namespace
 
-template <typename Command>
-auto Form1::command(Command run) {
-  return [this, run] {
-    run();
-    if (!m_engine.busy()) m_text1->showPending();
-  };
-}
-
 Form1::Form1(Env& env)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint),
       m_engine(env, *this) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QString::fromLatin1(kCaptionPrefix) + QLocale::system().toString(kCaptionVersion));
+  setWindowTitle(
+      QString::fromStdString(chat_window_caption(QLocale::system().decimalPoint().toStdString())));
   buildControls();
   buildMenus();
   setFixedSize(kClientSize.width(), kClientSize.height() + menuBar()->sizeHint().height());
@@ -107,8 +107,8 @@ Form1::Form1(Env& env)
 
   m_timer1 = new QTimer(this);
   m_timer1->setObjectName(QStringLiteral("Timer1"));
-  m_timer1->setInterval(kTimerInterval);
-  connect(m_timer1, &QTimer::timeout, this, command([this] { m_engine.tick(); }));
+  m_timer1->setInterval(kTimer1Interval);
+  connect(m_timer1, &QTimer::timeout, this, [this] { m_presenter.tick(); });
 }
 
 bool Form1::startUp(const QStringList& notices, const std::function<bool()>& sequence) {
@@ -126,8 +126,11 @@ Form1::~Form1() {
 Form2* Form1::options() {
   if (!m_options) {
     m_options = new Form2();
-    // Its close box discards it: the next need creates a new one.
-    connect(m_options, &Form2::discarded, this, [this] { m_options = nullptr; });
+    // Its close box discards it with what it shows: the next need creates a new one.
+    connect(m_options, &Form2::discarded, this, [this] {
+      m_options = nullptr;
+      m_presenter.options_discarded();
+    });
   }
   return m_options;
 }
@@ -142,99 +145,79 @@ void Form1::buildControls() {
   const QFont textFont = namedFont(kSansSerif, kTextPointSize);
 
   auto* line1 = new QFrame(client);
-  line1->setObjectName(QStringLiteral("Line1"));
+  setUp(line1, kLine1);
   line1->setFrameShape(QFrame::HLine);
   line1->setFrameShadow(QFrame::Plain);
-  line1->setGeometry(0, 0, 9000 / kTwipsPerPixel, 1);
 
   auto* toolbar1 = new QToolBar(client);
-  toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+  setUp(toolbar1, kToolbar1);
   // The toolbar covers Line1, which runs along the same top edge.
   toolbar1->setAutoFillBackground(true);
-  describe(toolbar1, QStringLiteral("Barra degli strumenti"),
-           QStringLiteral("Cinque pulsanti: ognuno comincia una nuova chattata"));
-  toolbar1->setGeometry(twips(0, 0, 8820, 465));
   toolbar1->setMovable(false);
   toolbar1->setFloatable(false);
   toolbar1->setIconSize(kToolImage);
   toolbar1->setFocusPolicy(Qt::NoFocus);
-  // ImageList1's pictures 1 to 5; 6 (no entry) and 7 (portrait) are shown nowhere.
-  const char* const images[] = {"eye", "tick", "floppy", "wrench", "smile"};
-  const char* const pictures[] = {"occhio", "spunta", "dischetto", "chiave inglese", "faccina"};
-  for (int i = 0; i < 5; ++i) {
-    if (i == 2) toolbar1->addSeparator();
+  int index = 0;
+  for (const ToolButton& tool : kToolButtons) {
+    if (index == kToolSeparatorBefore) toolbar1->addSeparator();
     QAction* button = toolbar1->addAction(
-        QIcon(picture(QStringLiteral(":/images/%1.svg").arg(QLatin1String(images[i])), kToolImage)),
+        QIcon(
+            picture(QStringLiteral(":/images/%1.svg").arg(QLatin1String(tool.image)), kToolImage)),
         QString());
-    button->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+    button->setObjectName(QString::fromLatin1(tool.name));
     // The first button's text is its tool tip; the others carry none.
-    button->setToolTip(i == 0 ? QStringLiteral("Nuova chattata") : QString());
-    connect(button, &QAction::triggered, this, &Form1::newChat);
+    button->setToolTip(index == 0 ? QString::fromUtf8(kToolButton1Tip) : QString());
+    connect(button, &QAction::triggered, this, [this] { m_presenter.run(Command::kNewChat); });
     QWidget* widget = toolbar1->widgetForAction(button);
     widget->setObjectName(button->objectName());
     widget->setFixedSize(kToolButton);
     widget->setFocusPolicy(Qt::NoFocus);
-    describe(widget, QStringLiteral("Nuova chattata (%1)").arg(QString::fromUtf8(pictures[i])),
-             QStringLiteral("Svuota la conversazione e la riga di scrittura"));
+    describe(widget, QString::fromUtf8(tool.accessible_name),
+             QString::fromUtf8(kToolButtonDescription));
+    ++index;
   }
 
   auto* image1 = new QLabel(client);
-  image1->setObjectName(QStringLiteral("Image1"));
-  image1->setGeometry(twips(0, 480, 1455, 3615));
+  setUp(image1, kImage1);
   image1->setPixmap(picture(QStringLiteral(":/images/portrait.svg"), image1->size()));
-  describe(image1, QStringLiteral("Ilvea"), QStringLiteral("Il ritratto di Ilvea"));
 
   m_text1 = new TranscriptBox(client);
-  m_text1->setObjectName(QStringLiteral("Text1"));
-  m_text1->setGeometry(twips(1440, 480, 7335, 4815));
+  setUp(m_text1, kText1);
   m_text1->setFont(textFont);
   m_text1->setReadOnly(true);
   m_text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   m_text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   m_text1->setTabChangesFocus(true);
   m_text1->setFocusPolicy(Qt::StrongFocus);
-  describe(m_text1, QStringLiteral("Conversazione"),
-           QStringLiteral("Le tue righe e le risposte di Ilvea, in sola lettura; quello che "
-                          "scrivi qui va nella riga di scrittura"));
 
-  auto* command2 = new WrappingButton(QStringLiteral("parla"), client);
+  auto makeButton = [&](const Control& control) {
+    auto* button = new WrappingButton(QString::fromUtf8(control.caption), client);
+    setUp(button, control);
+    connect(button, &QPushButton::clicked, this,
+            [this, &control] { m_presenter.run(control.command); });
+    return button;
+  };
+  auto* command2 = makeButton(kCommand2);
   m_command2 = command2;
-  m_command2->setObjectName(QStringLiteral("Command2"));
-  m_command2->setGeometry(twips(120, 4320, 1215, 615));
-  describe(m_command2, QStringLiteral("parla"),
-           QStringLiteral("Accende o spegne la voce che compita le risposte lettera per lettera"));
-  connect(m_command2, &QPushButton::clicked, this, [this] { m_engine.toggle_voice(); });
-
-  auto* command1 = new WrappingButton(QStringLiteral("modalità assimila"), client);
+  auto* command1 = makeButton(kCommand1);
   m_command1 = command1;
-  m_command1->setObjectName(QStringLiteral("Command1"));
-  m_command1->setGeometry(twips(120, 5040, 1215, 615));
-  describe(m_command1, QStringLiteral("modalità assimila"),
-           QStringLiteral("Accende o spegne l'apprendimento di ogni riga che scrivi"));
-  connect(m_command1, &QPushButton::clicked, this,
-          command([this] { m_engine.toggle_assimilation(); }));
 
   m_text2 = new QLineEdit(client);
-  m_text2->setObjectName(QStringLiteral("Text2"));
-  m_text2->setGeometry(twips(1440, 5400, 7335, 375));
+  setUp(m_text2, kText2);
   m_text2->setFont(textFont);
   // The line takes whatever the engine takes: a long paste is never cut.
   m_text2->setMaxLength(std::numeric_limits<int>::max());
-  describe(m_text2, QStringLiteral("Scrivi a Ilvea"),
-           QStringLiteral("Scrivi una riga e premi Invio per mandarla a Ilvea"));
-  connect(m_text2, &QLineEdit::returnPressed, this, command([this] { onText2Return(); }));
+  connect(m_text2, &QLineEdit::returnPressed, this, [this] { m_presenter.submit(); });
   m_text1->setInputLine(m_text2);
   command1->setInputLine(m_text2);
   command2->setInputLine(m_text2);
 
   auto* statusBar1 = new QStatusBar(client);
-  statusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  statusBar1->setGeometry(twips(0, 5805, 8820, 300));
+  setUp(statusBar1, kStatusBar1);
   statusBar1->setSizeGripEnabled(false);
-  describe(statusBar1, QStringLiteral("Barra di stato"), QStringLiteral("Mostra il nome ilvea"));
-  for (const QString& text : {QStringLiteral("ilvea"), QString()}) {
-    auto* panel = new QLabel(text, statusBar1);
-    panel->setFixedWidth(kStatusPanelWidth);
+  for (const char* text : kStatusPanels) {
+    auto* panel = new QLabel(QString::fromUtf8(text), statusBar1);
+    panel->setFixedWidth(kStatusPanelTwips / kTwipsPerPixel);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     statusBar1->addWidget(panel);
   }
@@ -246,67 +229,45 @@ void Form1::buildControls() {
   m_text1->setFocus();
 }
 
-QAction* Form1::addEntry(QMenu* menu, const char* name, const QString& caption) {
-  QAction* entry = menu->addAction(caption);
-  entry->setObjectName(QString::fromLatin1(name));
-  return entry;
+void Form1::addEntries(QMenu* menu, std::span<const MenuEntry> entries) {
+  for (const MenuEntry& entry : entries) {
+    if (entry.separator()) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = nullptr;
+    if (entry.entries.empty()) {
+      action = menu->addAction(QString::fromUtf8(entry.caption));
+      const Command command = entry.command;
+      connect(action, &QAction::triggered, this, [this, command] { m_presenter.run(command); });
+    } else {
+      QMenu* submenu = menu->addMenu(QString::fromUtf8(entry.caption));
+      submenu->setObjectName(QString::fromLatin1(entry.name));
+      addEntries(submenu, entry.entries);
+      action = submenu->menuAction();
+    }
+    action->setObjectName(QString::fromLatin1(entry.name));
+    action->setEnabled(entry.enabled);
+  }
 }
 
 void Form1::buildMenus() {
   QMenuBar* bar = menuBar();
-
-  QMenu* f1 = bar->addMenu(QStringLiteral("File"));
-  f1->setObjectName(QStringLiteral("f1"));
-  connect(addEntry(f1, "f2", QStringLiteral("Nuova chattata")), &QAction::triggered, this,
-          &Form1::newChat);
-  f1->addSeparator();
-  connect(addEntry(f1, "f4", QStringLiteral("Salva in nuovo file LOG")), &QAction::triggered, this,
-          command([this] { m_engine.save_log(); }));
-  f1->addSeparator();
-  connect(addEntry(f1, "f5", QStringLiteral("Esci")), &QAction::triggered, this,
-          [this] { m_engine.quit(); });
-
-  QMenu* e0 = bar->addMenu(QStringLiteral("Ilvea"));
-  e0->setObjectName(QStringLiteral("E0"));
-  connect(addEntry(e0, "E1", QStringLiteral("opzioni")), &QAction::triggered, this,
-          &Form1::showOptions);
-  connect(addEntry(e0, "E2", QStringLiteral("Cosa so...")), &QAction::triggered, this,
-          &Form1::showKnowledge);
-
-  m_botMenu = bar->addMenu(QStringLiteral("mIRCBot"));
-  m_botMenu->setObjectName(QStringLiteral("m1"));
-  m_botMenu->menuAction()->setObjectName(QStringLiteral("m1"));
-  m_botMenu->menuAction()->setEnabled(false);
-  connect(addEntry(m_botMenu, "m6", QStringLiteral("Attiva mIRC")), &QAction::triggered, this,
-          command([this] { m_engine.bot_mirc_notice(); }));
-  connect(addEntry(m_botMenu, "m2", QStringLiteral("attiva mIRCBot")), &QAction::triggered, this,
-          command([this] { m_engine.bot_on(); }));
-  QMenu* m3 = m_botMenu->addMenu(QStringLiteral("comandi Bot"));
-  m3->setObjectName(QStringLiteral("m3"));
-  connect(addEntry(m3, "mm1", QStringLiteral("saluta")), &QAction::triggered, this,
-          command([this] { m_engine.bot_greet(); }));
-  connect(addEntry(m3, "mm2", QStringLiteral("offendi")), &QAction::triggered, this,
-          command([this] { m_engine.bot_insult(); }));
-  addEntry(m3, "mm3", QStringLiteral("/kick"))->setEnabled(false);
-  connect(addEntry(m_botMenu, "m4", QStringLiteral("disattiva Bot")), &QAction::triggered, this,
-          command([this] { m_engine.bot_off(); }));
-  connect(addEntry(m_botMenu, "m5", QStringLiteral("Disconnetti")), &QAction::triggered, this,
-          command([this] { m_engine.bot_disconnect(); }));
-
-  QMenu* i1 = bar->addMenu(QStringLiteral("?"));
-  i1->setObjectName(QStringLiteral("i1"));
-  connect(addEntry(i1, "i2", QStringLiteral("Istruzioni")), &QAction::triggered, this,
-          &Form1::showOptions);
-  i1->addSeparator();
-  connect(addEntry(i1, "i4", QStringLiteral("Versione")), &QAction::triggered, this,
-          &Form1::showVersion);
+  for (const MenuEntry& entry : kMenuBar) {
+    QMenu* menu = bar->addMenu(QString::fromUtf8(entry.caption));
+    menu->setObjectName(QString::fromLatin1(entry.name));
+    menu->menuAction()->setObjectName(menu->objectName());
+    menu->menuAction()->setEnabled(entry.enabled);
+    addEntries(menu, entry.entries);
+  }
+  m_botMenu = bar->actions().at(kBotMenuPosition)->menu();
 }
 
 void Form1::transcript_appended(std::string_view text) {
   // The transcript's CR LF is one line break in the widget.
   QString shown = fromWindows1252(text);
   shown.remove(QLatin1Char('\r'));
-  m_text1->appendTyped(shown);
+  m_text1->appendTyped(shown, m_presenter);
 }
 
 void Form1::transcript_cleared() { m_text1->clearAll(); }
@@ -317,13 +278,11 @@ void Form1::yield() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool Form1::bot_mode() { return options()->botMode(); }
+bool Form1::bot_mode() { return m_presenter.bot_mode(); }
 
-void Form1::set_bot_mode(bool on) { options()->setBotMode(on); }
+void Form1::set_bot_mode(bool on) { m_presenter.set_bot_mode(on); }
 
-void Form1::show_relayed(std::string_view text) {
-  options()->setOutgoingText(fromWindows1252(text));
-}
+void Form1::show_relayed(std::string_view text) { m_presenter.show_relayed(text); }
 
 void Form1::enable_bot_menu() { m_botMenu->menuAction()->setEnabled(true); }
 
@@ -354,20 +313,17 @@ void Form1::end_after_farewell() {
   QTimer::singleShot(kFarewellPause, this, [this] { end_program(); });
 }
 
-void Form1::onText2Return() {
-  // The line leaves the input box at once, so what the user types next while
-  // Ilvea is still answering stays there; the engine answers the lines in turn.
+std::string Form1::take_input_line() {
   const QString line = m_text2->text();
   m_text2->clear();
-  m_engine.submit(utf8_to_cp1252(line.toStdString()));
+  return utf8_to_cp1252(line.toStdString());
 }
 
-void Form1::newChat() {
-  m_engine.new_chat();
-  m_text2->clear();
-}
+void Form1::clear_input_line() { m_text2->clear(); }
 
-void Form1::showOptions() {
+void Form1::show_pending() { m_text1->showPending(); }
+
+void Form1::show_options() {
   Form2* options = this->options();
   options->show();
   options->raise();
@@ -379,27 +335,15 @@ KnowledgeWindow* Form1::knowledgeWindow() {
   return m_knowledge;
 }
 
-void Form1::showKnowledge() {
+void Form1::show_knowledge() {
   KnowledgeWindow* window = knowledgeWindow();
-  // What another program or a second Ilvea changed shows when the window opens.
-  (void)m_engine.notice_changes();  // a failure is told by the engine
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void Form1::showVersion() {
-  showPlainMessage(this, QString::fromStdString(cp1252_to_utf8(version_message())));
-}
-
 void Form1::closeEvent(QCloseEvent* event) {
-  // Closing the chat window ends the program, as "Esci" does; after the
-  // farewell it ends at once.
-  if (m_engine.ended()) {
-    end_program();
-  } else {
-    m_engine.quit();
-  }
+  m_presenter.close();
   event->accept();
 }
 

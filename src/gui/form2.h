@@ -1,28 +1,33 @@
-// Form2: the options window. It holds bot mode (Option1 selected: on) and the
-// outgoing-text box Text4 that shows the last text sent to the IRC client.
-// "GO ON!" hides it with all its state; its close box discards it.
+// Form2: the options window. It shows bot mode (Option1 selected: on) and, in
+// Text4, the last text sent to the IRC client, both held by the chat window's
+// presenter. "GO ON!" hides it with all its state; its close box discards it.
 #pragma once
 
 #include <QWidget>
 
+#include "app/chat_presenter.h"
+
 class QLineEdit;
+class QPlainTextEdit;
 class QRadioButton;
 class QStackedWidget;
 class QTabBar;
 
 namespace ilvea {
 
-class Form2 : public QWidget {
+class Form2 : public QWidget, public OptionsView {
   Q_OBJECT
 
  public:
   /// Builds the window hidden, on the "Istruzioni" tab, bot mode off.
   explicit Form2(QWidget* parent = nullptr);
 
+  /// The bot mode shown: Option1 selected.
   bool botMode() const;
-  void setBotMode(bool on);
-  /// Shows the text last sent to the IRC client in Text4.
-  void setOutgoingText(const QString& text);
+
+  // OptionsView
+  void show_bot_mode(bool on) override;
+  void show_outgoing_text(std::string_view text) override;
 
  signals:
   /// The close box was used: the window is being discarded with its state.
@@ -32,11 +37,7 @@ class Form2 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QWidget* addTab(const QString& caption, const QString& tip);
-  void buildGeneralTab(QWidget* tab);
-  void buildBotTab(QWidget* tab);
-  void buildHelpTab(QWidget* tab);
-  void buildVoiceTab(QWidget* tab);
+  void setUpHelpText(QPlainTextEdit* text3);
 
   QTabBar* m_tabs = nullptr;
   QStackedWidget* m_pages = nullptr;

@@ -17,22 +17,38 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, clo
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kFrameTimer = 2;
 constexpr UINT_PTR kFarewellTimer = 3;
-// How long the farewell stays in view before the program ends: time to read it.
-constexpr UINT kFarewellPause = 2000;  // ms
-constexpr int kToolbarButtons = 5;
+constexpr int kToolbarButtons = static_cast<int>(std::size(kToolButtons));
 constexpr int kImages = 7;
 constexpr int kImageIds[kImages] = {IDI_EYE,   IDI_TICK,    IDI_FLOPPY,      IDI_WRENCH,
                                     IDI_SMILE, IDI_NOENTRY, IDI_MINIPORTRAIT};
 
-// The caption's version number, written as the regional settings write numbers.
+// The caption, its version number written as the regional settings write numbers.
 std::wstring caption() {
   wchar_t separator[8] = L".";
   GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-  return widen(kCaptionPrefix) + L"0" + separator + L"2";
+  std::string utf8(4 * std::size(separator), '\0');
+  utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(
+      CP_UTF8, 0, separator, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+  if (!utf8.empty()) utf8.pop_back();  // the terminating null
+  return from_utf8(chat_window_caption(utf8));
 }
 
-void add_entry(HMENU menu, int id, const wchar_t* caption, bool enabled = true) {
-  AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id), caption);
+// Builds the menu of the window table's `entries`.
+HMENU make_menu(HMENU menu, std::span<const MenuEntry> entries) {
+  for (const MenuEntry& entry : entries) {
+    const UINT enabled = entry.enabled ? 0 : MF_GRAYED;
+    if (entry.separator()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!entry.entries.empty()) {
+      HMENU popup = make_menu(CreatePopupMenu(), entry.entries);
+      AppendMenuW(menu, MF_POPUP | enabled, reinterpret_cast<UINT_PTR>(popup),
+                  from_utf8(entry.caption).c_str());
+    } else {
+      AppendMenuW(menu, MF_STRING | enabled, static_cast<UINT_PTR>(entry.id),
+                  from_utf8(entry.caption).c_str());
+    }
+  }
+  return menu;
 }
 
 // One frame of the display the window stands on (60 Hz when it says nothing).
@@ -89,7 +105,8 @@ void append_keeping_view(HWND box, const std::wstring& text) {
 Form1::Form1(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
   const UINT dpi = system_dpi();
   build_menus();
-  create(kClassName, caption(), kStyle, window_frame(kForm1Place, kStyle, true, dpi), menu_bar_);
+  create(kClassName, caption(), kStyle, window_frame(kChatWindowPlace, kStyle, true, dpi),
+         menu_bar_);
 }
 
 Form1::~Form1() {
@@ -98,38 +115,7 @@ Form1::~Form1() {
 
 void Form1::build_menus() {
   // Built before the window, so that its frame is measured with the menu bar.
-  HMENU bar = CreateMenu();
-  HMENU f1 = CreatePopupMenu();
-  add_entry(f1, kIdF2, L"Nuova chattata");
-  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x2
-  add_entry(f1, kIdF4, L"Salva in nuovo file LOG");
-  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x
-  add_entry(f1, kIdF5, L"Esci");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(f1), L"File");
-
-  HMENU e0 = CreatePopupMenu();
-  add_entry(e0, kIdE1, L"opzioni");
-  add_entry(e0, kIdE2, L"Cosa so...");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(e0), L"Ilvea");
-
-  bot_menu_ = CreatePopupMenu();
-  add_entry(bot_menu_, kIdM6, L"Attiva mIRC");
-  add_entry(bot_menu_, kIdM2, L"attiva mIRCBot");
-  HMENU m3 = CreatePopupMenu();
-  add_entry(m3, kIdMm1, L"saluta");
-  add_entry(m3, kIdMm2, L"offendi");
-  add_entry(m3, kIdMm3, L"/kick", false);
-  AppendMenuW(bot_menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(m3), L"comandi Bot");
-  add_entry(bot_menu_, kIdM4, L"disattiva Bot");
-  add_entry(bot_menu_, kIdM5, L"Disconnetti");
-  AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(bot_menu_), L"mIRCBot");
-
-  HMENU i1 = CreatePopupMenu();
-  add_entry(i1, kIdI2, L"Istruzioni");
-  AppendMenuW(i1, MF_SEPARATOR, 0, nullptr);  // i3
-  add_entry(i1, kIdI4, L"Versione");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(i1), L"?");
-  menu_bar_ = bar;
+  menu_bar_ = make_menu(CreateMenu(), kMenuBar);
 }
 
 bool Form1::on_create() {
@@ -147,9 +133,9 @@ bool Form1::on_create() {
                         WS_EX_CLIENTEDGE);
   // The line takes whatever the engine takes: a long paste is never cut.
   SendMessageW(text2_, EM_SETLIMITTEXT, 0, 0);
-  command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, L"modalit\u00e0 assimila",
+  command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, from_utf8(kCommand1.caption),
                            child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
-  command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, L"parla",
+  command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, from_utf8(kCommand2.caption),
                            child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
   status_bar1_ = make_control(hwnd(), kIdStatusBar1, STATUSCLASSNAMEW, L"",
                               child | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER);
@@ -178,12 +164,12 @@ void Form1::build_toolbar() {
   TBBUTTON buttons[kToolbarButtons + 1]{};
   int next = 0;
   for (int i = 0; i < kToolbarButtons; ++i) {
-    if (i == 2) {
+    if (i == kToolSeparatorBefore) {
       buttons[next].fsStyle = BTNS_SEP;
       ++next;
     }
     buttons[next].iBitmap = i;
-    buttons[next].idCommand = kIdButton1 + i;
+    buttons[next].idCommand = kToolButtons[i].id;
     buttons[next].fsState = TBSTATE_ENABLED;
     buttons[next].fsStyle = BTNS_BUTTON;
     ++next;
@@ -216,19 +202,20 @@ void Form1::lay_out(UINT dpi) {
   SendMessageW(toolbar1_, TB_SETBITMAPSIZE, 0, MAKELPARAM(image, image));
   SendMessageW(toolbar1_, TB_SETBUTTONSIZE, 0, MAKELPARAM(button, button));
 
-  place_control(toolbar1_, kToolbar1, dpi);
-  place_control(line1_, kLine1, dpi);
-  place_control(image1_, kImage1, dpi);
-  place_control(text1_, kText1, dpi);
-  place_control(command2_, kCommand2, dpi);
-  place_control(command1_, kCommand1, dpi);
-  place_control(text2_, kText2, dpi);
-  place_control(status_bar1_, kStatusBar1, dpi);
+  place_control(toolbar1_, kToolbar1.place, dpi);
+  place_control(line1_, kLine1.place, dpi);
+  place_control(image1_, kImage1.place, dpi);
+  place_control(text1_, kText1.place, dpi);
+  place_control(command2_, kCommand2.place, dpi);
+  place_control(command1_, kCommand1.place, dpi);
+  place_control(text2_, kText2.place, dpi);
+  place_control(status_bar1_, kStatusBar1.place, dpi);
   // Two panels of 1440 twips: "ilvea" and an empty one.
   int edges[2] = {pixels(kStatusPanelTwips, dpi), pixels(2 * kStatusPanelTwips, dpi)};
   SendMessageW(status_bar1_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-  SendMessageW(status_bar1_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"ilvea"));
-  fit_client(hwnd(), kForm1Place, dpi);
+  SendMessageW(status_bar1_, SB_SETTEXTW, 0,
+               reinterpret_cast<LPARAM>(from_utf8(kStatusPanels[0]).c_str()));
+  fit_client(hwnd(), kChatWindowPlace, dpi);
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
@@ -384,7 +371,8 @@ void Form1::run_command(int id) {
 LRESULT Form1::on_notify(NMHDR* header) {
   // The first toolbar button's text is its tool tip; the others carry none.
   if (header->code == TTN_GETDISPINFOW && header->idFrom == kIdButton1) {
-    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = const_cast<wchar_t*>(L"Nuova chattata");
+    static std::wstring tip = from_utf8(kToolButton1Tip);
+    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = tip.data();
   }
   return 0;
 }

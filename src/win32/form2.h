@@ -45,7 +45,7 @@ class Form2 : public Wnd {
   void lay_out(UINT dpi);
   void show_tab(int tab);
 
-  static constexpr int kTabs = 4;
+  static constexpr int kTabs = static_cast<int>(std::size(kOptionsTabs));
   HWND tabs_ = nullptr;
   std::array<HWND, kTabs> pages_{};
   HWND text3_ = nullptr;

@@ -18,6 +18,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/window_table.h"
 #include "core/messages.h"
 #include "gui/appearance.h"
 #include "gui/message_box.h"
@@ -158,9 +160,11 @@ void Form1Test::startUpTranscriptByHour() {
 void Form1Test::windowAsTheTablesGiveIt() {
   GuiFixture gui;
   QVERIFY(gui.start());
+  // The version number as the regional settings write numbers ("0,2" in Italian).
   QCOMPARE(gui.window->windowTitle(),
            QStringLiteral("Ilvea - Simulazione AI - mIRCBot - By Ostrevi Versione ") +
-               QLocale::system().toString(0.2));
+               QString::fromLatin1(program_version())
+                   .replace(QLatin1Char('.'), QLocale::system().decimalPoint()));
   const Qt::WindowFlags flags = gui.window->windowFlags();
   QVERIFY(flags & Qt::WindowCloseButtonHint);
   QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -207,13 +211,11 @@ void Form1Test::windowAsTheTablesGiveIt() {
 void Form1Test::controlPlaces_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("place");  // twips, in the client area
-  QTest::newRow("Toolbar1") << "Toolbar1" << QRect(0, 0, 8820, 465);
-  QTest::newRow("Image1") << "Image1" << QRect(0, 480, 1455, 3615);
-  QTest::newRow("Text1") << "Text1" << QRect(1440, 480, 7335, 4815);
-  QTest::newRow("Command2") << "Command2" << QRect(120, 4320, 1215, 615);
-  QTest::newRow("Command1") << "Command1" << QRect(120, 5040, 1215, 615);
-  QTest::newRow("Text2") << "Text2" << QRect(1440, 5400, 7335, 375);
-  QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 5805, 8820, 300);
+  for (const Control& control : kChatWindowControls) {
+    const Twips& at = control.place;
+    QTest::newRow(control.name) << QString::fromLatin1(control.name)
+                                << QRect(at.left, at.top, at.width, at.height);
+  }
 }
 
 void Form1Test::controlPlaces() {

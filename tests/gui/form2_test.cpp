@@ -17,11 +17,6 @@ using namespace ilvea::testing;
 
 namespace {
 
-constexpr int kIlveaTab = 0;
-constexpr int kBotTab = 1;
-constexpr int kHelpTab = 2;
-constexpr int kVoiceTab = 3;
-
 template <typename T = QWidget>
 T* part(Form2* options, const char* name) {
   return options->findChild<T*>(QString::fromLatin1(name));
@@ -115,30 +110,21 @@ void Form2Test::layoutAndFonts() {
   for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
   QCOMPARE(captions, (QStringList{"Ilvea", "mIRC Bot", "Istruzioni", "Voce"}));
 
-  // Each control is on its own tab, at its place (twips from the tab control).
-  struct Row {
-    const char* name;
-    int tab;
-    QRect place;
-  };
-  const Row rows[] = {
-      {"Label1", kIlveaTab, twips(120, 840, 2055, 615)},
-      {"Text2", kIlveaTab, twips(2160, 1320, 2175, 375)},
-      {"Frame3", kIlveaTab, twips(120, 1920, 5055, 975)},
-      {"Frame2", kBotTab, twips(120, 840, 2175, 1335)},
-      {"Frame1", kBotTab, twips(2520, 1080, 4935, 855)},
-      {"Frame5", kBotTab, twips(120, 2280, 7335, 2175)},
-      {"Text3", kHelpTab, twips(120, 840, 7455, 4815)},
-      {"Frame4", kVoiceTab, twips(120, 840, 7335, 3735)},
-      {"Command1", kVoiceTab, twips(6240, 5040, 1335, 615)},
-  };
-  for (const Row& row : rows) {
+  // Each control is on its own tab, at its place (twips from its frame, or
+  // from the tab control), as the window table gives it.
+  for (const Control& row : kOptionsWindowControls) {
     QWidget* control = part(options, row.name);
     QVERIFY2(control, row.name);
-    QCOMPARE(control->geometry(), row.place);
-    auto* pages = qobject_cast<QStackedWidget*>(control->parentWidget()->parentWidget());
+    QCOMPARE(control->geometry().topLeft(), twips(row.place).topLeft());
+    if (row.kind != ControlKind::kOption) QCOMPARE(control->size(), twips(row.place).size());
+    QWidget* page = control->parentWidget();
+    if (row.frame != 0) {
+      QCOMPARE(page->objectName(), QString::fromLatin1(options_control(row.frame)->name));
+      page = page->parentWidget();
+    }
+    auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget());
     QVERIFY2(pages, row.name);
-    QCOMPARE(pages->indexOf(control->parentWidget()), row.tab);
+    QCOMPARE(pages->indexOf(page), row.tab);
   }
   QCOMPARE(part<QLineEdit>(options, "Text2")->text(), QStringLiteral("100"));
   QVERIFY(part<QLineEdit>(options, "Text6")->isReadOnly());

@@ -59,11 +59,12 @@ std::chrono::milliseconds frame_of(HWND window) {
   return std::chrono::milliseconds(1000 / (rate > 1 ? rate : 60));
 }
 
-// Whether a typed character means typing: a printable one or Backspace. Ctrl
-// with a key is a command; Ctrl with Alt is AltGr, which types.
-bool is_typing(WPARAM character) {
-  const bool command = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
-  return character == VK_BACK || (character >= 0x20 && character != 0x7F && !command);
+// Where a typed character goes, by the presenter's typing rule, with the keys
+// held as it was typed.
+KeyTarget key_target_of(TypedInto control, WPARAM character) {
+  const Modifiers held{GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0,
+                       GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0};
+  return key_target(control, static_cast<char32_t>(character), held);
 }
 
 // Whether the view of a multi-line box shows its last line.
@@ -239,13 +240,11 @@ void Form1::keep_farewell_in_view() {
 
 void Form1::append_transcript(std::string_view text) {
   pending_ += widen(text);
-  const auto since = std::chrono::steady_clock::now() - last_shown_;
-  // With the voice on, every character shows as it comes, before its sound.
-  if (since >= frame_ || engine_.state().voice) {
+  const auto wait = presenter_.frame_wait(std::chrono::steady_clock::now() - last_shown_, frame_);
+  if (wait.count() == 0) {
     show_pending();
     UpdateWindow(text1_);
   } else if (!frame_due_) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame_ - since);
     SetTimer(hwnd(), kFrameTimer, static_cast<UINT>(wait.count()), nullptr);
     frame_due_ = true;
   }
@@ -268,16 +267,9 @@ void Form1::clear_transcript() {
   SetWindowTextW(text1_, L"");
 }
 
-void Form1::after_engine() {
-  if (!engine_.busy()) show_pending();
-}
-
 bool Form1::forward_typing(WPARAM character, LPARAM flags) {
-  if (character == VK_RETURN) {
-    submit();
-    return true;
-  }
-  if (!is_typing(character)) return false;
+  // Enter too: the input line sends its line.
+  if (key_target_of(TypedInto::kTranscript, character) != KeyTarget::kInputLine) return false;
   SendMessageW(text2_, WM_CHAR, character, flags);
   return true;
 }
@@ -287,19 +279,23 @@ void Form1::enable_bot_menu() {
   DrawMenuBar(hwnd());
 }
 
-void Form1::submit() {
-  // The line leaves the input box at once, so what the user types next while
-  // Ilvea is still answering stays there; the engine answers the lines in turn.
+std::string Form1::take_input_line() {
   const std::string line = narrow(window_text(text2_));
   SetWindowTextW(text2_, L"");
-  engine_.submit(line);
-  after_engine();
+  return line;
 }
 
-void Form1::new_chat() {
-  engine_.new_chat();
-  SetWindowTextW(text2_, L"");
-}
+void Form1::clear_input_line() { SetWindowTextW(text2_, L""); }
+
+void Form1::show_options() { ui_.show_options(); }
+
+void Form1::show_knowledge() { ui_.show_knowledge(engine_); }
+
+void Form1::show_message(std::string_view text) { ui_.show_message(text); }
+
+OptionsView& Form1::options_view() { return ui_.options(); }
+
+void Form1::end_program() { ui_.end_program(); }
 
 void Form1::after_click(HWND button) {
   if (button != mouse_on_) return;
@@ -310,62 +306,7 @@ void Form1::after_click(HWND button) {
 void Form1::on_command(int id, int code, HWND control) {
   if (control != nullptr && code != BN_CLICKED) return;  // only clicks of the buttons
   if (control != nullptr) after_click(control);
-  if (id >= kIdButton1 && id < kIdButton1 + kToolbarButtons) {
-    new_chat();  // whichever button it is
-    return;
-  }
-  run_command(id);
-  after_engine();
-}
-
-void Form1::run_command(int id) {
-  switch (id) {
-    case kIdCommand2:
-      engine_.toggle_voice();
-      break;
-    case kIdCommand1:
-      engine_.toggle_assimilation();
-      break;
-    case kIdF2:
-      new_chat();
-      break;
-    case kIdF4:
-      engine_.save_log();
-      break;
-    case kIdF5:
-      engine_.quit();
-      break;
-    case kIdE1:
-    case kIdI2:
-      ui_.show_options();
-      break;
-    case kIdE2:
-      ui_.show_knowledge(engine_);
-      break;
-    case kIdI4:
-      ui_.show_message(version_message());  // nothing is said or relayed
-      break;
-    case kIdM6:
-      engine_.bot_mirc_notice();
-      break;
-    case kIdM2:
-      engine_.bot_on();
-      break;
-    case kIdMm1:
-      engine_.bot_greet();
-      break;
-    case kIdMm2:
-      engine_.bot_insult();
-      break;
-    case kIdM4:
-      engine_.bot_off();
-      break;
-    case kIdM5:
-      engine_.bot_disconnect();
-      break;
-    default:
-      break;
-  }
+  presenter_.run(command_of(id));
 }
 
 LRESULT Form1::on_notify(NMHDR* header) {
@@ -380,16 +321,10 @@ LRESULT Form1::on_notify(NMHDR* header) {
 void Form1::on_timer(UINT_PTR id) {
   if (id == kFrameTimer) show_pending();
   if (id == kFarewellTimer) ui_.end_program();
-  if (id != kTimer1) return;
-  engine_.tick();
-  after_engine();
+  if (id == kTimer1) presenter_.tick();
 }
 
-void Form1::on_close() {
-  // Closing the chat window ends the program, as "Esci" does.
-  if (!engine_.ended()) engine_.quit();
-  ui_.end_program();
-}
+void Form1::on_close() { presenter_.close(); }
 
 void Form1::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
@@ -449,7 +384,7 @@ LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LP
       // Reached by Tab, a button takes Space (and Enter); other typing goes
       // on to the input line, which takes the focus, so that the blanks of
       // the line that follows press nothing.
-      if (wparam != L' ' && is_typing(wparam)) {
+      if (key_target_of(TypedInto::kButton, wparam) == KeyTarget::kInputLineAndFocus) {
         SetFocus(self->text2_);
         SendMessageW(self->text2_, WM_CHAR, wparam, lparam);
         return 0;
@@ -480,7 +415,7 @@ LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPAR
   }
   if (message == WM_SETFOCUS) self->typing_ = window;
   if (id == kIdText2 && message == WM_CHAR && wparam == VK_RETURN) {
-    self->submit();
+    self->presenter_.submit();
     return 0;
   }
   // The transcript is locked: what the user types there would be lost, so it

@@ -182,11 +182,11 @@ bool Form2::bot_mode() const {
   return IsDlgButtonChecked(pages_[kBotTab], kIdOption1) == BST_CHECKED;
 }
 
-void Form2::set_bot_mode(bool on) {
+void Form2::show_bot_mode(bool on) {
   CheckRadioButton(pages_[kBotTab], kIdOption1, kIdOption2, on ? kIdOption1 : kIdOption2);
 }
 
-void Form2::set_outgoing_text(std::string_view text) {
+void Form2::show_outgoing_text(std::string_view text) {
   SetDlgItemTextW(pages_[kBotTab], kIdText4, widen(text).c_str());
 }
 

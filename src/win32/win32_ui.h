@@ -1,6 +1,7 @@
 // The Win32 front end's side of the engine: the transcript goes into Form1's
 // Text1, a yield runs the waiting window messages, bot mode and the outgoing
-// text live in the options window Form2, created hidden when first needed.
+// text are the chat window's presenter's, shown in the options window Form2,
+// created hidden when first needed.
 #pragma once
 
 #include <memory>
@@ -44,10 +45,10 @@ class Win32Ui : public Ui {
   void end_program() override;
   void end_after_farewell() override;
 
- private:
   /// The options window, created hidden when it does not exist.
   Form2& options();
 
+ private:
   Form1* window_ = nullptr;
   std::unique_ptr<Form2> options_;
   std::unique_ptr<KnowledgeWindow> knowledge_;

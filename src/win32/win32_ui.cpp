@@ -20,12 +20,12 @@ Win32Ui::Win32Ui() = default;
 
 Win32Ui::~Win32Ui() = default;
 
-Form2& Win32Ui::options() {
+OptionsWindow& Win32Ui::options() {
   // Its close box discards it with what it showed: the next need makes a new one.
   if (options_ && options_->discarded() && window_ != nullptr) {
     window_->presenter().options_discarded();
   }
-  if (!options_ || options_->discarded()) options_ = std::make_unique<Form2>();
+  if (!options_ || options_->discarded()) options_ = std::make_unique<OptionsWindow>();
   return *options_;
 }
 

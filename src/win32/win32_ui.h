@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/ui.h"
-#include "win32/form1.h"
-#include "win32/form2.h"
+#include "win32/chat_window.h"
 #include "win32/knowledge_window.h"
+#include "win32/options_window.h"
 
 namespace ilvea::win32 {
 
@@ -24,7 +24,7 @@ class Win32Ui : public Ui {
   ~Win32Ui() override;
 
   /// The chat window; set once, before the engine starts.
-  void set_window(Form1* window) { window_ = window; }
+  void set_window(ChatWindow* window) { window_ = window; }
   /// Shows the options window, creating it when it does not exist.
   void show_options();
   /// Shows "Cosa so..." over `engine`, creating it when it does not exist.
@@ -46,11 +46,11 @@ class Win32Ui : public Ui {
   void end_after_farewell() override;
 
   /// The options window, created hidden when it does not exist.
-  Form2& options();
+  OptionsWindow& options();
 
  private:
-  Form1* window_ = nullptr;
-  std::unique_ptr<Form2> options_;
+  ChatWindow* window_ = nullptr;
+  std::unique_ptr<OptionsWindow> options_;
   std::unique_ptr<KnowledgeWindow> knowledge_;
   bool ended_ = false;
 };

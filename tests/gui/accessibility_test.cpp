@@ -69,7 +69,7 @@ void walk(QAccessibleInterface* node, QMap<QString, Spoken>* found, QStringList*
 QMap<QString, Spoken> walkBothWindows(GuiFixture& gui, QStringList* unnamed) {
   QMap<QString, Spoken> found;
   walk(QAccessible::queryAccessibleInterface(gui.window.get()), &found, unnamed);
-  Form2* options = gui.window->options();
+  OptionsWindow* options = gui.window->options();
   options->show();
   auto* tabs = options->findChild<QTabBar*>(QStringLiteral("SSTab1"));
   for (int tab = 0; tab < tabs->count(); ++tab) {

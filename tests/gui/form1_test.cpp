@@ -392,9 +392,9 @@ void Form1Test::esciAndCloseBoxEndTheProgram() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  QPointer<Form2> options = gui.window->existingOptions();
+  QPointer<OptionsWindow> options = gui.window->existingOptions();
   QVERIFY(options && options->isVisible());
-  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
+  QSignalSpy ended(gui.window.get(), &ChatWindow::programEnded);
   if (closeBox) {
     gui.window->close();
   } else {
@@ -418,8 +418,8 @@ void Form1Test::farewellStaysInViewThenEnds() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  QPointer<Form2> options = gui.window->existingOptions();
-  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
+  QPointer<OptionsWindow> options = gui.window->existingOptions();
+  QSignalSpy ended(gui.window.get(), &ChatWindow::programEnded);
   gui.engine->mutable_state().mood = 19;
   gui.engine->mutable_state().idle = 30;
   // Timer1 drives the tick; a short interval lets the test see its next tick.
@@ -649,7 +649,7 @@ void Form1Test::botSwitchAndCommands() {
   QVERIFY(gui.recorder.relayed.empty());
 
   gui.entry("m2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked());
   QVERIFY(!options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
   QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));

@@ -18,20 +18,20 @@ using namespace ilvea::testing;
 namespace {
 
 template <typename T = QWidget>
-T* part(Form2* options, const char* name) {
+T* part(OptionsWindow* options, const char* name) {
   return options->findChild<T*>(QString::fromLatin1(name));
 }
 
 int optionsWindows() {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<Form2*>(widget)) ++count;
+    if (qobject_cast<OptionsWindow*>(widget)) ++count;
   }
   return count;
 }
 
 // Selects a tab as a click on it does.
-void selectTab(Form2* options, int index) {
+void selectTab(OptionsWindow* options, int index) {
   auto* tabs = part<QTabBar>(options, "SSTab1");
   QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
   QCOMPARE(tabs->currentIndex(), index);
@@ -67,7 +67,7 @@ void Form2Test::createdHiddenByTheFirstLine() {
   GuiFixture gui;
   QVERIFY(!gui.window->existingOptions());
   QVERIFY(gui.start());
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options);
   QVERIFY(!options->isVisible());
   QVERIFY(!options->testAttribute(Qt::WA_QuitOnClose));
@@ -77,7 +77,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options->isVisible());
   QCOMPARE(options->windowTitle(), QStringLiteral("Opzioni"));
   QCOMPARE(part<QTabBar>(options, "SSTab1")->currentIndex(), kHelpTab);
@@ -98,7 +98,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
 void Form2Test::layoutAndFonts() {
   GuiFixture gui;
   QVERIFY(gui.start());
-  Form2* options = gui.window->options();
+  OptionsWindow* options = gui.window->options();
   QCOMPARE(options->minimumSize(), QSize(536, 397));
   QCOMPARE(options->maximumSize(), QSize(536, 397));
   QCOMPARE(options->pos(), QPoint(209, 146));
@@ -149,7 +149,7 @@ void Form2Test::goOnHidesAndKeepsState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kIlveaTab);
   part<QLineEdit>(options, "Text2")->setText(QStringLiteral("250"));
@@ -175,7 +175,7 @@ void Form2Test::closeBoxDiscardsTheState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  QPointer<Form2> first = gui.window->existingOptions();
+  QPointer<OptionsWindow> first = gui.window->existingOptions();
   selectTab(first, kBotTab);
   first->close();
   QTRY_VERIFY(!first);
@@ -183,7 +183,7 @@ void Form2Test::closeBoxDiscardsTheState() {
 
   // The next line said needs bot mode: a new window, hidden, as at first.
   gui.typeLine(QStringLiteral("che fai?"));
-  Form2* second = gui.window->existingOptions();
+  OptionsWindow* second = gui.window->existingOptions();
   QVERIFY(second);
   QVERIFY(!second->isVisible());
   QVERIFY(!second->botMode());
@@ -196,7 +196,7 @@ void Form2Test::oneWindowOnly() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   gui.entry("E1")->trigger();
   gui.entry("i2")->trigger();
   QCOMPARE(gui.window->existingOptions(), options);
@@ -207,7 +207,7 @@ void Form2Test::disabledFrameIgnoresClicks() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kBotTab);
   QVERIFY(!part<QGroupBox>(options, "Frame2")->isEnabled());
@@ -245,7 +245,7 @@ void Form2Test::helpTextScrollsByKeys() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   auto* text3 = part<QPlainTextEdit>(options, "Text3");
   QScrollBar* scroll = text3->verticalScrollBar();

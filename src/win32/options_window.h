@@ -1,7 +1,8 @@
-// Form2: the options window with its four tabs. It shows bot mode (Option1
-// selected: on) and, in Text4, the last text sent to the IRC client, both held
-// by the chat window's presenter. "GO ON!" hides it with all its state; its close box
-// discards it, and the next need makes a new one.
+// OptionsWindow (window class IlveaForm2): the options window Form2 with its
+// four tabs. It shows bot mode (Option1 selected: on) and, in Text4, the last
+// text sent to the IRC client, both held by the chat window's presenter.
+// "GO ON!" hides it with all its state; its close box discards it, and the
+// next need makes a new one.
 #pragma once
 
 #include <array>
@@ -14,10 +15,10 @@
 
 namespace ilvea::win32 {
 
-class Form2 : public Wnd, public OptionsView {
+class OptionsWindow : public Wnd, public OptionsView {
  public:
   /// Builds the window hidden, on the "Istruzioni" tab, bot mode off.
-  Form2();
+  OptionsWindow();
 
   /// True once the close box has discarded the window.
   bool discarded() const { return hwnd() == nullptr; }

@@ -1,4 +1,4 @@
-#include "gui/form2.h"
+#include "gui/options_window.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -93,7 +93,7 @@ QWidget* make(const Control& row, QWidget* parent) {
 
 }  // namespace
 
-Form2::Form2(QWidget* parent)
+OptionsWindow::OptionsWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form2"));
@@ -142,7 +142,7 @@ Form2::Form2(QWidget* parent)
   m_pages->setCurrentIndex(kHelpTab);
 }
 
-void Form2::setUpHelpText(QPlainTextEdit* text3) {
+void OptionsWindow::setUpHelpText(QPlainTextEdit* text3) {
   // Read-only, yet the keys scroll and select in it (Ctrl+End goes to its end).
   text3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -155,15 +155,15 @@ void Form2::setUpHelpText(QPlainTextEdit* text3) {
   text3->setPlainText(help);
 }
 
-bool Form2::botMode() const { return m_option1->isChecked(); }
+bool OptionsWindow::botMode() const { return m_option1->isChecked(); }
 
-void Form2::show_bot_mode(bool on) { (on ? m_option1 : m_option2)->setChecked(true); }
+void OptionsWindow::show_bot_mode(bool on) { (on ? m_option1 : m_option2)->setChecked(true); }
 
-void Form2::show_outgoing_text(std::string_view text) {
+void OptionsWindow::show_outgoing_text(std::string_view text) {
   m_text4->setText(QString::fromStdString(cp1252_to_utf8(text)));
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void OptionsWindow::closeEvent(QCloseEvent* event) {
   emit discarded();
   event->accept();
 }

@@ -1,6 +1,7 @@
-// Form1: the chat window, with its transcript Text1, input line Text2, the
-// buttons "parla" (Command2) and "modalità assimila" (Command1), Toolbar1,
-// Image1, StatusBar1, the menu bar and the idle timer Timer1.
+// ChatWindow (window class IlveaForm1): the chat window Form1, with its
+// transcript Text1, input line Text2, the buttons "parla" (Command2) and
+// "modalità assimila" (Command1), Toolbar1, Image1, StatusBar1, the menu bar
+// and the idle timer Timer1.
 #pragma once
 
 #include <windows.h>
@@ -22,11 +23,11 @@ namespace ilvea::win32 {
 
 class Win32Ui;
 
-class Form1 : public Wnd, public ChatView {
+class ChatWindow : public Wnd, public ChatView {
  public:
   /// Builds the window hidden; `engine` and `ui` must outlive it.
-  Form1(Engine& engine, Win32Ui& ui);
-  ~Form1() override;
+  ChatWindow(Engine& engine, Win32Ui& ui);
+  ~ChatWindow() override;
 
   /// What the window does with what the user does.
   ChatPresenter& presenter() { return presenter_; }

@@ -1,4 +1,4 @@
-#include "win32/form1.h"
+#include "win32/chat_window.h"
 
 #include "core/engine.h"
 #include "core/messages.h"
@@ -103,23 +103,23 @@ void append_keeping_view(HWND box, const std::wstring& text) {
 
 }  // namespace
 
-Form1::Form1(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
+ChatWindow::ChatWindow(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
   const UINT dpi = system_dpi();
   build_menus();
   create(kClassName, caption(), kStyle, window_frame(kChatWindowPlace, kStyle, true, dpi),
          menu_bar_);
 }
 
-Form1::~Form1() {
+ChatWindow::~ChatWindow() {
   if (image_list1_ != nullptr) ImageList_Destroy(image_list1_);
 }
 
-void Form1::build_menus() {
+void ChatWindow::build_menus() {
   // Built before the window, so that its frame is measured with the menu bar.
   menu_bar_ = make_menu(CreateMenu(), kMenuBar);
 }
 
-bool Form1::on_create() {
+bool ChatWindow::on_create() {
   const DWORD child = WS_VISIBLE;
   // Created in the order of the Tab key: Text1, Text2, Command1, Command2.
   build_toolbar();
@@ -156,7 +156,7 @@ bool Form1::on_create() {
   return true;
 }
 
-void Form1::build_toolbar() {
+void ChatWindow::build_toolbar() {
   toolbar1_ = make_control(hwnd(), kIdToolbar1, TOOLBARCLASSNAMEW, L"",
                            WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
                                CCS_NOPARENTALIGN | CCS_NODIVIDER);
@@ -178,7 +178,7 @@ void Form1::build_toolbar() {
   SendMessageW(toolbar1_, TB_ADDBUTTONSW, next, reinterpret_cast<LPARAM>(buttons));
 }
 
-void Form1::lay_out(UINT dpi) {
+void ChatWindow::lay_out(UINT dpi) {
   window_font_ = make_font(FontKind::kWindow, dpi);
   text_font_ = make_font(FontKind::kText, dpi);
   for (HWND control : {command1_, command2_, status_bar1_, toolbar1_}) {
@@ -220,17 +220,17 @@ void Form1::lay_out(UINT dpi) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-void Form1::show() {
+void ChatWindow::show() {
   ShowWindow(hwnd(), SW_SHOW);
   UpdateWindow(hwnd());
   SetFocus(text1_);
 }
 
-void Form1::start_timer1() {
+void ChatWindow::start_timer1() {
   if (!engine_.ended()) SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
 }
 
-void Form1::keep_farewell_in_view() {
+void ChatWindow::keep_farewell_in_view() {
   KillTimer(hwnd(), kTimer1);
   show_pending();
   UpdateWindow(text1_);
@@ -238,7 +238,7 @@ void Form1::keep_farewell_in_view() {
   SetTimer(hwnd(), kFarewellTimer, kFarewellPause, nullptr);
 }
 
-void Form1::append_transcript(std::string_view text) {
+void ChatWindow::append_transcript(std::string_view text) {
   pending_ += widen(text);
   const auto wait = presenter_.frame_wait(std::chrono::steady_clock::now() - last_shown_, frame_);
   if (wait.count() == 0) {
@@ -250,7 +250,7 @@ void Form1::append_transcript(std::string_view text) {
   }
 }
 
-void Form1::show_pending() {
+void ChatWindow::show_pending() {
   if (frame_due_) {
     KillTimer(hwnd(), kFrameTimer);
     frame_due_ = false;
@@ -261,55 +261,55 @@ void Form1::show_pending() {
   last_shown_ = std::chrono::steady_clock::now();
 }
 
-void Form1::clear_transcript() {
+void ChatWindow::clear_transcript() {
   pending_.clear();
   show_pending();
   SetWindowTextW(text1_, L"");
 }
 
-bool Form1::forward_typing(WPARAM character, LPARAM flags) {
+bool ChatWindow::forward_typing(WPARAM character, LPARAM flags) {
   // Enter too: the input line sends its line.
   if (key_target_of(TypedInto::kTranscript, character) != KeyTarget::kInputLine) return false;
   SendMessageW(text2_, WM_CHAR, character, flags);
   return true;
 }
 
-void Form1::enable_bot_menu() {
+void ChatWindow::enable_bot_menu() {
   EnableMenuItem(menu_bar_, kBotMenuPosition, MF_BYPOSITION | MF_ENABLED);
   DrawMenuBar(hwnd());
 }
 
-std::string Form1::take_input_line() {
+std::string ChatWindow::take_input_line() {
   const std::string line = narrow(window_text(text2_));
   SetWindowTextW(text2_, L"");
   return line;
 }
 
-void Form1::clear_input_line() { SetWindowTextW(text2_, L""); }
+void ChatWindow::clear_input_line() { SetWindowTextW(text2_, L""); }
 
-void Form1::show_options() { ui_.show_options(); }
+void ChatWindow::show_options() { ui_.show_options(); }
 
-void Form1::show_knowledge() { ui_.show_knowledge(engine_); }
+void ChatWindow::show_knowledge() { ui_.show_knowledge(engine_); }
 
-void Form1::show_message(std::string_view text) { ui_.show_message(text); }
+void ChatWindow::show_message(std::string_view text) { ui_.show_message(text); }
 
-OptionsView& Form1::options_view() { return ui_.options(); }
+OptionsView& ChatWindow::options_view() { return ui_.options(); }
 
-void Form1::end_program() { ui_.end_program(); }
+void ChatWindow::end_program() { ui_.end_program(); }
 
-void Form1::after_click(HWND button) {
+void ChatWindow::after_click(HWND button) {
   if (button != mouse_on_) return;
   mouse_on_ = nullptr;
   if (GetFocus() == button) SetFocus(typing_);
 }
 
-void Form1::on_command(int id, int code, HWND control) {
+void ChatWindow::on_command(int id, int code, HWND control) {
   if (control != nullptr && code != BN_CLICKED) return;  // only clicks of the buttons
   if (control != nullptr) after_click(control);
   presenter_.run(command_of(id));
 }
 
-LRESULT Form1::on_notify(NMHDR* header) {
+LRESULT ChatWindow::on_notify(NMHDR* header) {
   // The first toolbar button's text is its tool tip; the others carry none.
   if (header->code == TTN_GETDISPINFOW && header->idFrom == kIdButton1) {
     static std::wstring tip = from_utf8(kToolButton1Tip);
@@ -318,17 +318,17 @@ LRESULT Form1::on_notify(NMHDR* header) {
   return 0;
 }
 
-void Form1::on_timer(UINT_PTR id) {
+void ChatWindow::on_timer(UINT_PTR id) {
   if (id == kFrameTimer) show_pending();
   if (id == kFarewellTimer) ui_.end_program();
   if (id == kTimer1) presenter_.tick();
 }
 
-void Form1::on_close() { presenter_.close(); }
+void ChatWindow::on_close() { presenter_.close(); }
 
-void Form1::on_dpi_changed(UINT dpi) { lay_out(dpi); }
+void ChatWindow::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
-bool Form1::on_draw_item(DRAWITEMSTRUCT* item) {
+bool ChatWindow::on_draw_item(DRAWITEMSTRUCT* item) {
   if (item->CtlID != kIdImage1) return false;
   // The portrait, stretched to fill the box.
   BITMAP size{};
@@ -345,7 +345,7 @@ bool Form1::on_draw_item(DRAWITEMSTRUCT* item) {
   return true;
 }
 
-HBRUSH Form1::on_control_color(HDC dc, HWND control) {
+HBRUSH ChatWindow::on_control_color(HDC dc, HWND control) {
   if (control != text1_) return nullptr;
   // The locked transcript looks like any text box, not like a disabled one.
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -353,7 +353,7 @@ HBRUSH Form1::on_control_color(HDC dc, HWND control) {
   return GetSysColorBrush(COLOR_WINDOW);
 }
 
-LRESULT Form1::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT ChatWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_ACTIVATE) return Wnd::handle(message, wparam, lparam);
   // Leaving the window (a message box, the options window, another program)
   // and coming back keeps the focus where it was, as in a dialog.
@@ -366,9 +366,9 @@ LRESULT Form1::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                    UINT_PTR id, DWORD_PTR data) {
-  auto* self = reinterpret_cast<Form1*>(data);
+LRESULT CALLBACK ChatWindow::button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<ChatWindow*>(data);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -399,9 +399,9 @@ LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                  UINT_PTR id, DWORD_PTR data) {
-  auto* self = reinterpret_cast<Form1*>(data);
+LRESULT CALLBACK ChatWindow::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<ChatWindow*>(data);
   if (message == WM_GETDLGCODE) {
     LRESULT code = DefSubclassProc(window, message, wparam, lparam);
     const auto* key = reinterpret_cast<const MSG*>(lparam);

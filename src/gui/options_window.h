@@ -1,6 +1,7 @@
-// Form2: the options window. It shows bot mode (Option1 selected: on) and, in
-// Text4, the last text sent to the IRC client, both held by the chat window's
-// presenter. "GO ON!" hides it with all its state; its close box discards it.
+// OptionsWindow: the options window, object name Form2. It shows bot mode
+// (Option1 selected: on) and, in Text4, the last text sent to the IRC client,
+// both held by the chat window's presenter. "GO ON!" hides it with all its
+// state; its close box discards it.
 #pragma once
 
 #include <QWidget>
@@ -15,12 +16,12 @@ class QTabBar;
 
 namespace ilvea {
 
-class Form2 : public QWidget, public OptionsView {
+class OptionsWindow : public QWidget, public OptionsView {
   Q_OBJECT
 
  public:
   /// Builds the window hidden, on the "Istruzioni" tab, bot mode off.
-  explicit Form2(QWidget* parent = nullptr);
+  explicit OptionsWindow(QWidget* parent = nullptr);
 
   /// The bot mode shown: Option1 selected.
   bool botMode() const;

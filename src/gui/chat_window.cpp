@@ -1,4 +1,4 @@
-#include "gui/form1.h"
+#include "gui/chat_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,8 +23,8 @@
 #include "core/messages.h"
 #include "core/text.h"
 #include "gui/appearance.h"
-#include "gui/form2.h"
 #include "gui/message_box.h"
+#include "gui/options_window.h"
 #include "gui/transcript_box.h"
 
 namespace ilvea {
@@ -93,7 +93,7 @@ class WrappingButton : public QPushButton {
 
 }  // namespace
 
-Form1::Form1(Env& env)
+ChatWindow::ChatWindow(Env& env)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowCloseButtonHint),
       m_engine(env, *this) {
@@ -111,23 +111,23 @@ Form1::Form1(Env& env)
   connect(m_timer1, &QTimer::timeout, this, [this] { m_presenter.tick(); });
 }
 
-bool Form1::startUp(const QStringList& notices, const std::function<bool()>& sequence) {
+bool ChatWindow::startUp(const QStringList& notices, const std::function<bool()>& sequence) {
   for (const QString& notice : notices) showPlainMessage(this, notice);
   if (!sequence()) return false;
   if (!m_engine.ended()) m_timer1->start();
   return true;
 }
 
-Form1::~Form1() {
+ChatWindow::~ChatWindow() {
   delete m_options;
   delete m_knowledge;
 }
 
-Form2* Form1::options() {
+OptionsWindow* ChatWindow::options() {
   if (!m_options) {
-    m_options = new Form2();
+    m_options = new OptionsWindow();
     // Its close box discards it with what it shows: the next need creates a new one.
-    connect(m_options, &Form2::discarded, this, [this] {
+    connect(m_options, &OptionsWindow::discarded, this, [this] {
       m_options = nullptr;
       m_presenter.options_discarded();
     });
@@ -135,7 +135,7 @@ Form2* Form1::options() {
   return m_options;
 }
 
-void Form1::buildControls() {
+void ChatWindow::buildControls() {
   // Every control stands where the window's table puts it, in one client area
   // under the menu bar: the toolbar and the status bar are controls in it too.
   auto* client = new QWidget(this);
@@ -229,7 +229,7 @@ void Form1::buildControls() {
   m_text1->setFocus();
 }
 
-void Form1::addEntries(QMenu* menu, std::span<const MenuEntry> entries) {
+void ChatWindow::addEntries(QMenu* menu, std::span<const MenuEntry> entries) {
   for (const MenuEntry& entry : entries) {
     if (entry.separator()) {
       menu->addSeparator();
@@ -251,7 +251,7 @@ void Form1::addEntries(QMenu* menu, std::span<const MenuEntry> entries) {
   }
 }
 
-void Form1::buildMenus() {
+void ChatWindow::buildMenus() {
   QMenuBar* bar = menuBar();
   for (const MenuEntry& entry : kMenuBar) {
     QMenu* menu = bar->addMenu(QString::fromUtf8(entry.caption));
@@ -263,38 +263,40 @@ void Form1::buildMenus() {
   m_botMenu = bar->actions().at(kBotMenuPosition)->menu();
 }
 
-void Form1::transcript_appended(std::string_view text) {
+void ChatWindow::transcript_appended(std::string_view text) {
   // The transcript's CR LF is one line break in the widget.
   QString shown = fromWindows1252(text);
   shown.remove(QLatin1Char('\r'));
   m_text1->appendTyped(shown, m_presenter);
 }
 
-void Form1::transcript_cleared() { m_text1->clearAll(); }
+void ChatWindow::transcript_cleared() { m_text1->clearAll(); }
 
-void Form1::yield() {
+void ChatWindow::yield() {
   // The engine queues whatever reaches it meanwhile, so the window can take
   // every event here: it repaints, and typing and the menus keep working.
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool Form1::bot_mode() { return m_presenter.bot_mode(); }
+bool ChatWindow::bot_mode() { return m_presenter.bot_mode(); }
 
-void Form1::set_bot_mode(bool on) { m_presenter.set_bot_mode(on); }
+void ChatWindow::set_bot_mode(bool on) { m_presenter.set_bot_mode(on); }
 
-void Form1::show_relayed(std::string_view text) { m_presenter.show_relayed(text); }
+void ChatWindow::show_relayed(std::string_view text) { m_presenter.show_relayed(text); }
 
-void Form1::enable_bot_menu() { m_botMenu->menuAction()->setEnabled(true); }
+void ChatWindow::enable_bot_menu() { m_botMenu->menuAction()->setEnabled(true); }
 
-void Form1::show_message(std::string_view text) { showPlainMessage(this, fromWindows1252(text)); }
+void ChatWindow::show_message(std::string_view text) {
+  showPlainMessage(this, fromWindows1252(text));
+}
 
-void Form1::report_error(std::string_view text) { showError(this, fromWindows1252(text)); }
+void ChatWindow::report_error(std::string_view text) { showError(this, fromWindows1252(text)); }
 
-void Form1::knowledge_changed() {
+void ChatWindow::knowledge_changed() {
   if (m_knowledge) m_knowledge->refresh();
 }
 
-void Form1::end_program() {
+void ChatWindow::end_program() {
   if (m_ending) return;
   m_ending = true;
   m_timer1->stop();
@@ -304,7 +306,7 @@ void Form1::end_program() {
   emit programEnded();
 }
 
-void Form1::end_after_farewell() {
+void ChatWindow::end_after_farewell() {
   // The farewell shows whole and stays in view; nothing typed now reaches Ilvea.
   m_timer1->stop();
   m_text1->showPending();
@@ -313,36 +315,36 @@ void Form1::end_after_farewell() {
   QTimer::singleShot(kFarewellPause, this, [this] { end_program(); });
 }
 
-std::string Form1::take_input_line() {
+std::string ChatWindow::take_input_line() {
   const QString line = m_text2->text();
   m_text2->clear();
   return utf8_to_cp1252(line.toStdString());
 }
 
-void Form1::clear_input_line() { m_text2->clear(); }
+void ChatWindow::clear_input_line() { m_text2->clear(); }
 
-void Form1::show_pending() { m_text1->showPending(); }
+void ChatWindow::show_pending() { m_text1->showPending(); }
 
-void Form1::show_options() {
-  Form2* options = this->options();
+void ChatWindow::show_options() {
+  OptionsWindow* options = this->options();
   options->show();
   options->raise();
   options->activateWindow();
 }
 
-KnowledgeWindow* Form1::knowledgeWindow() {
+KnowledgeWindow* ChatWindow::knowledgeWindow() {
   if (!m_knowledge) m_knowledge = new KnowledgeWindow(m_engine);
   return m_knowledge;
 }
 
-void Form1::show_knowledge() {
+void ChatWindow::show_knowledge() {
   KnowledgeWindow* window = knowledgeWindow();
   window->show();
   window->raise();
   window->activateWindow();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void ChatWindow::closeEvent(QCloseEvent* event) {
   m_presenter.close();
   event->accept();
 }

@@ -1,4 +1,4 @@
-#include "win32/form2.h"
+#include "win32/options_window.h"
 
 #include <windows.h>
 // windows.h first: commctrl.h needs its types.
@@ -92,13 +92,13 @@ HWND make_page(HWND parent) {
 
 }  // namespace
 
-Form2::Form2() {
+OptionsWindow::OptionsWindow() {
   const UINT dpi = system_dpi();
   create(kClassName, from_utf8(kOptionsWindowCaption), kStyle,
          window_frame(kOptionsWindowPlace, kStyle, false, dpi), nullptr);
 }
 
-bool Form2::on_create() {
+bool OptionsWindow::on_create() {
   // SSTab1: the tab strip with its panel; each tab's controls stand on a page
   // over the panel. Frames stand below the controls inside them.
   tabs_ = make_control(hwnd(), kIdSSTab1, WC_TABCONTROLW, L"",
@@ -142,7 +142,7 @@ bool Form2::on_create() {
   return true;
 }
 
-void Form2::lay_out(UINT dpi) {
+void OptionsWindow::lay_out(UINT dpi) {
   fonts_ = {make_font(FontKind::kWindow, dpi), make_font(FontKind::kText, dpi),
             make_font(FontKind::kScript, dpi), make_font(FontKind::kHelp, dpi)};
   SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[0].get()), FALSE);
@@ -167,42 +167,42 @@ void Form2::lay_out(UINT dpi) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-void Form2::show_tab(int tab) {
+void OptionsWindow::show_tab(int tab) {
   for (int page = 0; page < kTabs; ++page) {
     ShowWindow(pages_[page], page == tab ? SW_SHOWNA : SW_HIDE);
   }
 }
 
-void Form2::show() {
+void OptionsWindow::show() {
   ShowWindow(hwnd(), SW_SHOW);
   SetForegroundWindow(hwnd());
 }
 
-bool Form2::bot_mode() const {
+bool OptionsWindow::bot_mode() const {
   return IsDlgButtonChecked(pages_[kBotTab], kIdOption1) == BST_CHECKED;
 }
 
-void Form2::show_bot_mode(bool on) {
+void OptionsWindow::show_bot_mode(bool on) {
   CheckRadioButton(pages_[kBotTab], kIdOption1, kIdOption2, on ? kIdOption1 : kIdOption2);
 }
 
-void Form2::show_outgoing_text(std::string_view text) {
+void OptionsWindow::show_outgoing_text(std::string_view text) {
   SetDlgItemTextW(pages_[kBotTab], kIdText4, widen(text).c_str());
 }
 
-void Form2::on_command(int id, int code, HWND) {
+void OptionsWindow::on_command(int id, int code, HWND) {
   if (id == kIdGoOn && code == BN_CLICKED) ShowWindow(hwnd(), SW_HIDE);
 }
 
-LRESULT Form2::on_notify(NMHDR* header) {
+LRESULT OptionsWindow::on_notify(NMHDR* header) {
   if (header->hwndFrom == tabs_ && header->code == TCN_SELCHANGE)
     show_tab(TabCtrl_GetCurSel(tabs_));
   return 0;
 }
 
-void Form2::on_dpi_changed(UINT dpi) { lay_out(dpi); }
+void OptionsWindow::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
-bool Form2::on_draw_item(DRAWITEMSTRUCT* item) {
+bool OptionsWindow::on_draw_item(DRAWITEMSTRUCT* item) {
   if (item->CtlID != kIdShape1) return false;
   // Shape1: an oval outline, not filled.
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
@@ -214,7 +214,7 @@ bool Form2::on_draw_item(DRAWITEMSTRUCT* item) {
   return true;
 }
 
-HBRUSH Form2::on_control_color(HDC dc, HWND control) {
+HBRUSH OptionsWindow::on_control_color(HDC dc, HWND control) {
   // Labels are transparent: the one that overlaps the next still lets it show.
   if (std::find(labels_.begin(), labels_.end(), control) != labels_.end()) {
     SetBkMode(dc, TRANSPARENT);

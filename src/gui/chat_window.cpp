@@ -20,7 +20,6 @@
 #include <limits>
 
 #include "core/engine.h"
-#include "core/messages.h"
 #include "core/text.h"
 #include "gui/appearance.h"
 #include "gui/message_box.h"

@@ -1,7 +1,6 @@
 #include "win32/chat_window.h"
 
 #include "core/engine.h"
-#include "core/messages.h"
 #include "win32/accessible.h"
 #include "win32/fonts.h"
 #include "win32/layout.h"

@@ -109,6 +109,7 @@ class Form1Test : public QObject {
   void failedRelayIsReported();
   void inputDuringAnOutputIsAnsweredAfterItInOrder();
   void voiceSwitchMidLine();
+  void voiceShowsEachLetterAsItIsSpoken();
   void manyEntersDuringALongOutput();
   void keysTypedIntoTheTranscriptReachTheInputLine_data();
   void keysTypedIntoTheTranscriptReachTheInputLine();
@@ -763,6 +764,20 @@ void Form1Test::voiceSwitchMidLine() {
   QCOMPARE(gui.recorder.spoken, std::string(" LA"));
   QVERIFY(!gui.engine->state().voice);
   QVERIFY(gui.transcript().ends_with(cp("> la luna è bianca \r\n>")));
+}
+
+void Form1Test::voiceShowsEachLetterAsItIsSpoken() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  QTest::mouseClick(gui.child<QPushButton>("Command2"), Qt::LeftButton);
+  // However fast the letters come, each is on screen when it is spoken.
+  int behind = 0;
+  gui.recorder.onSpeak = [&] {
+    if (gui.shownTranscript() != gui.transcript()) ++behind;
+  };
+  gui.typeLine(QStringLiteral("luna?"));
+  QCOMPARE(gui.recorder.spoken, cp(" LA LUNA È BIANCA "));
+  QCOMPARE(behind, 0);
 }
 
 void Form1Test::manyEntersDuringALongOutput() {

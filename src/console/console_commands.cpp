@@ -1,8 +1,10 @@
 #include "console/console_commands.h"
 
 #include <charconv>
+#include <span>
 #include <string>
 
+#include "app/chat_presenter.h"
 #include "console/knowledge_commands.h"
 #include "core/engine.h"
 #include "core/messages.h"
@@ -17,24 +19,35 @@ std::string quoted(std::string_view typed) {
   return cp1252_to_utf8(blank_controls(utf8_to_cp1252(typed)));
 }
 
+// The window's commands that the terminal runs by name: the same engine calls.
+struct Named {
+  std::string_view name;
+  Command command;
+};
+constexpr Named kCommands[] = {
+    {"/nuova", Command::kNewChat}, {"/salva", Command::kSaveLog},         {"/esci", Command::kQuit},
+    {"/parla", Command::kVoice},   {"/assimila", Command::kAssimilation},
+};
+constexpr Named kBotCommands[] = {
+    {"attiva", Command::kBotOn},       {"disattiva", Command::kBotOff},
+    {"saluta", Command::kBotGreet},    {"offendi", Command::kBotInsult},
+    {"mirc", Command::kBotMircNotice}, {"disconnetti", Command::kBotDisconnect},
+};
+
+// Runs the command named `name` in `table`; false when it names none.
+bool run_named(Engine& engine, std::span<const Named> table, std::string_view name) {
+  for (const Named& named : table) {
+    if (named.name == name) return run_engine_command(engine, named.command);
+  }
+  return false;
+}
+
 void bot_command(Engine& engine, CommandOutput& output, std::string_view argument) {
   if (!engine.bot_menu_enabled()) {
     output.notice("il menu mIRCBot \xC3\xA8 bloccato: scrivi prima il codice di accesso");
     return;
   }
-  if (argument == "attiva") {
-    engine.bot_on();
-  } else if (argument == "disattiva") {
-    engine.bot_off();
-  } else if (argument == "saluta") {
-    engine.bot_greet();
-  } else if (argument == "offendi") {
-    engine.bot_insult();
-  } else if (argument == "mirc") {
-    engine.bot_mirc_notice();
-  } else if (argument == "disconnetti") {
-    engine.bot_disconnect();
-  } else {
+  if (!run_named(engine, kBotCommands, argument)) {
     output.notice("comando /bot sconosciuto: \"" + quoted(argument) +
                   "\" (attiva, disattiva, saluta, offendi, mirc, disconnetti)");
   }
@@ -45,17 +58,8 @@ void command(Engine& engine, CommandOutput& output, KnowledgeCommands& knowledge
   const std::size_t blank = line.find(' ');
   const std::string_view name = line.substr(0, blank);
   const std::string_view argument = blank == std::string_view::npos ? "" : line.substr(blank + 1);
-  if (name == "/nuova") {
-    engine.new_chat();
-  } else if (name == "/salva") {
-    engine.save_log();
-  } else if (name == "/esci") {
-    engine.quit();
-  } else if (name == "/parla") {
-    engine.toggle_voice();
-  } else if (name == "/assimila") {
-    engine.toggle_assimilation();
-  } else if (name == "/istruzioni") {
+  if (run_named(engine, kCommands, name)) return;
+  if (name == "/istruzioni") {
     output.show_message(help_text());
   } else if (name == "/versione") {
     output.show_message(version_message());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/chat_presenter.h"
 #include "app/startup.h"
 #include "console/console_commands.h"
 #include "console/console_output.h"
@@ -32,8 +33,8 @@ class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
   /// In a terminal Ilvea types a character at a time, so that Ctrl-C and the
   /// timer come in mid-line; a pipe takes each reply in whole stretches.
   bool types_each_character() override { return output_.terminal(); }
-  bool bot_mode() override { return bot_mode_; }
-  void set_bot_mode(bool on) override { bot_mode_ = on; }
+  bool bot_mode() override { return options_.bot_mode(); }
+  void set_bot_mode(bool on) override { options_.set_bot_mode(on); }
   void enable_bot_menu() override {}
   void show_message(std::string_view text) override;
   void report_error(std::string_view text) override;
@@ -47,7 +48,8 @@ class ConsoleUi : public Ui, public StartupOutput, public CommandOutput {
  private:
   ConsoleOutput output_;
   std::function<void()> yield_hook_;
-  bool bot_mode_ = false;
+  // What the window's options window holds; the terminal shows none of it.
+  OptionsState options_;
 };
 
 }  // namespace ilvea

@@ -53,3 +53,25 @@ QFont namedFont(const char* family, double pointSize) {
 }
 
 }  // namespace ilvea
+
+namespace ilvea {
+
+QFont namedFont(FontKind kind) {
+  switch (kind) {
+    case FontKind::kWindow:
+      break;
+    case FontKind::kText:
+      return namedFont(kSansSerif, kTextPointSize);
+    case FontKind::kScript: {
+      QFont script = namedFont("Mural Script", 20.25);
+      script.setBold(true);
+      script.setItalic(true);
+      return script;
+    }
+    case FontKind::kHelp:
+      return namedFont("Serpentine", 12);
+  }
+  return namedFont(kSansSerif, kWindowPointSize);
+}
+
+}  // namespace ilvea

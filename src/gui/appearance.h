@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include "app/window_table.h"
+
 class QWidget;
 
 namespace ilvea {
@@ -19,6 +21,12 @@ constexpr QRect twips(int left, int top, int width, int height) {
   return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel,
                height / kTwipsPerPixel);
 }
+constexpr QRect twips(const Twips& place) {
+  return twips(place.left, place.top, place.width, place.height);
+}
+
+/// The font of `kind`, as the window table names it.
+QFont namedFont(FontKind kind);
 
 /// The sans serif that both windows name, in its two sizes: the windows' own
 /// font, and the one that the tables set on the text boxes, labels and frames.

@@ -11,7 +11,7 @@
 
 #include "app/startup.h"
 #include "gui/appearance.h"
-#include "gui/form1.h"
+#include "gui/chat_window.h"
 #include "gui/message_box.h"
 
 namespace {
@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
   ilvea::Application application;
   if (auto exit = ilvea::open(options, output, &application)) return *exit;
 
-  ilvea::Form1 window(*application.env);
-  QObject::connect(&window, &ilvea::Form1::programEnded, &app, &QCoreApplication::quit,
+  ilvea::ChatWindow window(*application.env);
+  QObject::connect(&window, &ilvea::ChatWindow::programEnded, &app, &QCoreApplication::quit,
                    Qt::QueuedConnection);
   // The window shows first; the start-up sequence then types its lines into it
   // and loads the knowledge, while what the user does meanwhile waits its turn.

@@ -11,21 +11,31 @@
 
 namespace ilvea {
 
-bool isTyping(const QKeyEvent& event) {
-  constexpr Qt::KeyboardModifiers kCommand =
-      Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (event.modifiers() & kCommand) return false;
+KeyTarget keyTarget(TypedInto control, const QKeyEvent& event) {
+  char32_t typed = 0;
   switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Backspace:
-      return true;
-    default:
+      typed = U'\r';
       break;
+    case Qt::Key_Backspace:
+      typed = U'\b';
+      break;
+    default: {
+      // A key that gives several characters (a dead key's pair) types when
+      // the first does and none of them is a control.
+      const QList<uint> text = event.text().toUcs4();
+      if (!text.isEmpty() &&
+          std::all_of(text.begin(), text.end(), [](uint c) { return is_typing(c, Modifiers{}); })) {
+        typed = text.front();
+      }
+      break;
+    }
   }
-  const QString text = event.text();
-  return !text.isEmpty() &&
-         std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+  const Qt::KeyboardModifiers held = event.modifiers();
+  return key_target(control, typed,
+                    Modifiers{held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
+                              held.testFlag(Qt::MetaModifier)});
 }
 
 TranscriptBox::TranscriptBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -39,17 +49,17 @@ int TranscriptBox::frameInterval() const {
   return static_cast<int>(std::lround(1000.0 / (rate >= 1 ? rate : 60.0)));
 }
 
-void TranscriptBox::appendTyped(const QString& text) {
+void TranscriptBox::appendTyped(const QString& text, const ChatPresenter& pacing) {
   m_pending += text;
-  const int interval = frameInterval();
-  const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : interval;
-  if (since >= interval) {
-    // A slow output (the voice spells each letter) shows every character as
-    // it comes, before its sound plays.
+  const std::chrono::milliseconds frame(frameInterval());
+  const auto since =
+      m_lastShown.isValid() ? std::chrono::milliseconds(m_lastShown.elapsed()) : frame;
+  const std::chrono::milliseconds wait = pacing.frame_wait(since, frame);
+  if (wait.count() == 0) {
     showPending();
     viewport()->repaint();
   } else if (!m_nextFrame.isActive()) {
-    m_nextFrame.start(static_cast<int>(interval - since));
+    m_nextFrame.start(wait);
   }
 }
 
@@ -76,7 +86,7 @@ void TranscriptBox::clearAll() {
 void TranscriptBox::keyPressEvent(QKeyEvent* event) {
   // The transcript is locked: what the user types here would be lost, so it
   // goes on to the input line, and the focus stays where the user put it.
-  if (m_input && isTyping(*event)) {
+  if (m_input && keyTarget(TypedInto::kTranscript, *event) == KeyTarget::kInputLine) {
     QCoreApplication::sendEvent(m_input, event);
     return;
   }

@@ -1,9 +1,9 @@
 // TranscriptBox: the locked transcript Text1.
 //
 // Ilvea types her lines one character at a time and the engine yields to the
-// event loop after each; the box gathers what arrives and shows it at most
-// once per display frame, so a long reply costs a few repaints instead of one
-// per character. It follows the end only while the view is at the bottom, and
+// event loop after each; the box gathers what arrives and shows it when the
+// presenter's frame pacing says, so a long reply costs a few repaints instead
+// of one per character. It follows the end only while the view is at the bottom, and
 // what the user types into it goes on to the input line.
 #pragma once
 
@@ -12,26 +12,26 @@
 #include <QString>
 #include <QTimer>
 
+#include "app/chat_presenter.h"
+
 class QKeyEvent;
 class QLineEdit;
 
 namespace ilvea {
 
-/// Whether a key means typing: a printable text with no command modifier,
-/// Enter or Backspace. Everything else (arrows, Page Up, Ctrl+C, Ctrl+End,
-/// Tab) is a command for the control that has the focus.
-bool isTyping(const QKeyEvent& event);
+/// Where a key pressed in `control` goes, by the presenter's typing rule.
+KeyTarget keyTarget(TypedInto control, const QKeyEvent& event);
 
 class TranscriptBox : public QPlainTextEdit {
  public:
   explicit TranscriptBox(QWidget* parent = nullptr);
 
-  /// The input line that takes the keys typed here (isTyping); the focus stays.
+  /// The input line that takes the keys typed here (keyTarget); the focus stays.
   void setInputLine(QLineEdit* input) { m_input = input; }
 
-  /// Adds typed text (CR LF already turned into LF). It shows at once when a
-  /// frame has passed since the box last changed, else with the next frame.
-  void appendTyped(const QString& text);
+  /// Adds typed text (CR LF already turned into LF), to show when `pacing`
+  /// says: at once, or with the next frame.
+  void appendTyped(const QString& text, const ChatPresenter& pacing);
   /// Shows at once whatever is still waiting for its frame.
   void showPending();
   /// Empties the box, and whatever is waiting for its frame.

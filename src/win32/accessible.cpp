@@ -7,55 +7,13 @@
 #include <oleacc.h>
 
 #include "win32/layout.h"
+#include "win32/wide.h"
 
 namespace ilvea::win32 {
 namespace {
 
-constexpr wchar_t kNewChat[] = L"Svuota la conversazione e la riga di scrittura";
-
-const AccessibleText kTexts[] = {
-    // Form1.
-    {kIdToolbar1, 0, L"Barra degli strumenti",
-     L"Cinque pulsanti: ognuno comincia una nuova chattata"},
-    {kIdToolbar1, kIdButton1, L"Nuova chattata (occhio)", kNewChat},
-    {kIdToolbar1, kIdButton1 + 1, L"Nuova chattata (spunta)", kNewChat},
-    {kIdToolbar1, kIdButton1 + 2, L"Nuova chattata (dischetto)", kNewChat},
-    {kIdToolbar1, kIdButton1 + 3, L"Nuova chattata (chiave inglese)", kNewChat},
-    {kIdToolbar1, kIdButton1 + 4, L"Nuova chattata (faccina)", kNewChat},
-    {kIdImage1, 0, L"Ilvea", L"Il ritratto di Ilvea"},
-    {kIdText1, 0, L"Conversazione",
-     L"Le tue righe e le risposte di Ilvea, in sola lettura; quello che scrivi qui va nella "
-     L"riga di scrittura"},
-    {kIdCommand2, 0, L"parla",
-     L"Accende o spegne la voce che compita le risposte lettera per lettera"},
-    {kIdCommand1, 0, L"modalit\u00e0 assimila",
-     L"Accende o spegne l'apprendimento di ogni riga che scrivi"},
-    {kIdText2, 0, L"Scrivi a Ilvea", L"Scrivi una riga e premi Invio per mandarla a Ilvea"},
-    {kIdStatusBar1, 0, L"Barra di stato", L"Mostra il nome ilvea"},
-    // Form2: the tabs are read by their captions and described by their contents.
-    {kIdSSTab1, 1, L"Ilvea", L"Lentezza risposta e colori"},
-    {kIdSSTab1, 2, L"mIRC Bot", L"La modalit\u00e0 mIRC Bot e il testo mandato al client IRC"},
-    {kIdSSTab1, 3, L"Istruzioni", L"Il testo di aiuto"},
-    {kIdSSTab1, 4, L"Voce", L"La voce di Ilvea"},
-    {kIdForm2Text2, 0, L"Lentezza risposta",
-     L"Un valore mostrato soltanto: non cambia la velocit\u00e0 delle risposte"},
-    {kIdText6, 0, L"Background", L"Il colore di sfondo, in sola lettura"},
-    {kIdFrame2, 0, L"Generale",
-     L"Mostra la modalit\u00e0 mIRC Bot; la cambia soltanto il menu mIRCBot"},
-    {kIdOption1, 0, L"mIRC Bot Attivato", L"Selezionato quando Ilvea parla anche nel client IRC"},
-    {kIdOption2, 0, L"mIRC Bot Disattivato",
-     L"Selezionato quando Ilvea parla soltanto in questa chat"},
-    {kIdForm2Text1, 0, L"Nome del Server DDE",
-     L"Un nome mostrato soltanto: il collegamento usa sempre il suo"},
-    {kIdText4, 0, L"Testo in uscita", L"L'ultimo testo mandato al client IRC"},
-    {kIdText5, 0, L"Testo in entrata",
-     L"Una casella in cui scrivere liberamente: nessuno la legge"},
-    {kIdText3, 0, L"Istruzioni", L"Il testo di aiuto su Ilvea, in sola lettura"},
-    {kIdOption3, 0, L"Attiva", L"Una scelta mostrata soltanto: la voce si accende con parla"},
-    {kIdOption4, 0, L"Disattiva", L"Una scelta mostrata soltanto: la voce si spegne con parla"},
-    {kIdShape1, 0, L"Ovale", L"Un ovale intorno alla scritta sulla voce"},
-    {kIdGoOn, 0, L"GO ON!", L"Nasconde la finestra delle opzioni, che tiene tutto com'\u00e8"},
-    // "Cosa so...".
+// "Cosa so...".
+const AccessibleText kKnowledgeTexts[] = {
     {kIdSearch, 0, L"Cerca una parola",
      L"Mostra solo le frasi che contengono la parola; vuoto, tutte"},
     {kIdSentences, 0, L"Frasi che so",
@@ -91,7 +49,30 @@ LONG child_of(HWND control, const AccessibleText& text) {
 
 }  // namespace
 
-std::span<const AccessibleText> accessible_texts() { return kTexts; }
+const std::vector<AccessibleText>& accessible_texts() {
+  static const std::vector<AccessibleText> texts = [] {
+    std::vector<AccessibleText> all;
+    const auto add = [&all](int id, int item, const char* name, const char* description) {
+      if (*name != '\0') all.push_back({id, item, from_utf8(name), from_utf8(description)});
+    };
+    for (const Control& control : kChatWindowControls) {
+      add(control.id, 0, control.accessible_name, control.description);
+    }
+    for (const ToolButton& button : kToolButtons) {
+      add(kIdToolbar1, button.id, button.accessible_name, kToolButtonDescription);
+    }
+    // The tabs are read by their captions and described by their contents.
+    for (int tab = 0; tab < static_cast<int>(std::size(kOptionsTabs)); ++tab) {
+      add(kIdSSTab1, tab + 1, kOptionsTabs[tab].caption, kOptionsTabs[tab].tip);
+    }
+    for (const Control& control : kOptionsWindowControls) {
+      add(control.id, 0, control.accessible_name, control.description);
+    }
+    all.insert(all.end(), std::begin(kKnowledgeTexts), std::end(kKnowledgeTexts));
+    return all;
+  }();
+  return texts;
+}
 
 bool describe_controls(HWND window) {
   IAccPropServices* service = nullptr;
@@ -100,17 +81,17 @@ bool describe_controls(HWND window) {
     return false;
   }
   bool done = true;
-  for (const AccessibleText& text : kTexts) {
+  for (const AccessibleText& text : accessible_texts()) {
     Search search{text.id, nullptr};
     EnumChildWindows(window, find_child, reinterpret_cast<LPARAM>(&search));
     if (search.found == nullptr) continue;  // the other window's
     const LONG child = child_of(search.found, text);
     if (child < 0) continue;
     const auto object = static_cast<DWORD>(OBJID_CLIENT);
-    done &=
-        SUCCEEDED(service->SetHwndPropStr(search.found, object, child, PROPID_ACC_NAME, text.name));
+    done &= SUCCEEDED(
+        service->SetHwndPropStr(search.found, object, child, PROPID_ACC_NAME, text.name.c_str()));
     done &= SUCCEEDED(service->SetHwndPropStr(search.found, object, child, PROPID_ACC_DESCRIPTION,
-                                              text.description));
+                                              text.description.c_str()));
   }
   service->Release();
   return done;

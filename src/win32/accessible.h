@@ -5,19 +5,21 @@
 
 #include <windows.h>
 
-#include <span>
+#include <string>
+#include <vector>
 
 namespace ilvea::win32 {
 
 struct AccessibleText {
   int id;    // the control's identifier
   int item;  // a toolbar button's command or a tab's position plus one; 0: the control
-  const wchar_t* name;
-  const wchar_t* description;
+  std::wstring name;
+  std::wstring description;
 };
 
-/// The names and descriptions of both windows' controls.
-std::span<const AccessibleText> accessible_texts();
+/// The names and descriptions of the windows' controls: the chat window's and
+/// the options window's from the window table, and those of "Cosa so...".
+const std::vector<AccessibleText>& accessible_texts();
 
 /// Gives every control of `window` (at any depth) that the table names its
 /// name and description. Returns false when Windows offers no service for it

@@ -1,89 +1,12 @@
-// Where the two windows put their controls, in twips, and the identifiers by
-// which the controls and the menu entries are known (a test reads them too).
+// Where "Cosa so..." puts its controls, in twips, and the identifiers by which
+// they are known (a test reads them too). The chat window's and the options
+// window's are in the window table.
 #pragma once
 
+#include "app/window_table.h"
 #include "win32/wnd.h"
 
 namespace ilvea::win32 {
-
-// Form1, the chat window.
-inline constexpr Twips kForm1Place{2895, 3270, 8820, 6105};  // the client area's size
-inline constexpr Twips kToolbar1{0, 0, 8820, 465};
-inline constexpr Twips kImage1{0, 480, 1455, 3615};
-inline constexpr Twips kText1{1440, 480, 7335, 4815};
-inline constexpr Twips kCommand2{120, 4320, 1215, 615};
-inline constexpr Twips kCommand1{120, 5040, 1215, 615};
-inline constexpr Twips kText2{1440, 5400, 7335, 375};
-inline constexpr Twips kStatusBar1{0, 5805, 8820, 300};
-inline constexpr Twips kLine1{0, 0, 9000, 15};  // one pixel high at 96 DPI
-inline constexpr int kStatusPanelTwips = 1440;
-inline constexpr int kToolButtonPixels = 27;   // at 96 DPI
-inline constexpr int kToolImagePixels = 20;    // at 96 DPI
-inline constexpr UINT kTimer1Interval = 2000;  // ms
-
-enum Form1Id : int {
-  kIdText1 = 101,
-  kIdText2,
-  kIdCommand1,
-  kIdCommand2,
-  kIdToolbar1,
-  kIdImage1,
-  kIdStatusBar1,
-  kIdLine1,
-  // Menu entries.
-  kIdF2 = 201,
-  kIdF4,
-  kIdF5,
-  kIdE1,
-  kIdM6,
-  kIdM2,
-  kIdMm1,
-  kIdMm2,
-  kIdMm3,
-  kIdM4,
-  kIdM5,
-  kIdI2,
-  kIdI4,
-  kIdE2,  // "Cosa so..."
-  // The toolbar's five buttons.
-  kIdButton1 = 301,
-};
-
-/// The position of the bot menu "mIRCBot" on the menu bar.
-inline constexpr UINT kBotMenuPosition = 2;
-
-// Form2, the options window.
-inline constexpr Twips kForm2Place{3135, 2190, 8040, 5955};
-inline constexpr Twips kSSTab1{120, 120, 7815, 5775};
-inline constexpr int kTabStripTwips = 520;
-
-enum Form2Id : int {
-  kIdSSTab1 = 401,
-  kIdLabel1,
-  kIdLabel3,
-  kIdForm2Text2,
-  kIdFrame3,
-  kIdLabel4,
-  kIdText6,
-  kIdFrame2,
-  kIdOption1,
-  kIdOption2,
-  kIdFrame1,
-  kIdLabel2,
-  kIdForm2Text1,
-  kIdFrame5,
-  kIdLabel5,
-  kIdText4,
-  kIdLabel6,
-  kIdText5,
-  kIdText3,
-  kIdFrame4,
-  kIdOption3,
-  kIdOption4,
-  kIdShape1,
-  kIdLabel7,
-  kIdGoOn,
-};
 
 // "Cosa so...", the window of what Ilvea knows.
 inline constexpr Twips kKnowledgePlace{2400, 1800, 8400, 7140};  // the client area's size

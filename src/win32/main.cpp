@@ -10,7 +10,7 @@
 
 #include "app/startup.h"
 #include "core/engine.h"
-#include "win32/form1.h"
+#include "win32/chat_window.h"
 #include "win32/wide.h"
 #include "win32/win32_ui.h"
 
@@ -82,7 +82,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   ilvea::win32::Win32Ui ui;
   ilvea::Engine engine(*application.env, ui);
-  ilvea::win32::Form1 window(engine, ui);
+  ilvea::win32::ChatWindow window(engine, ui);
   ui.set_window(&window);
   // The window shows first; the start-up sequence then types its lines into it
   // and loads the knowledge, while what the user does meanwhile waits its turn.

@@ -20,17 +20,18 @@ Win32Ui::Win32Ui() = default;
 
 Win32Ui::~Win32Ui() = default;
 
-Form2& Win32Ui::options() {
-  // Its close box discards it: the next need makes a new one.
-  if (!options_ || options_->discarded()) options_ = std::make_unique<Form2>();
+OptionsWindow& Win32Ui::options() {
+  // Its close box discards it with what it showed: the next need makes a new one.
+  if (options_ && options_->discarded() && window_ != nullptr) {
+    window_->presenter().options_discarded();
+  }
+  if (!options_ || options_->discarded()) options_ = std::make_unique<OptionsWindow>();
   return *options_;
 }
 
 void Win32Ui::show_options() { options().show(); }
 
 void Win32Ui::show_knowledge(Engine& engine) {
-  // What another program or a second Ilvea changed shows when the window opens.
-  (void)engine.notice_changes();  // a failure is told by the engine
   if (!knowledge_) knowledge_ = std::make_unique<KnowledgeWindow>(engine);
   knowledge_->show();
 }
@@ -53,11 +54,15 @@ void Win32Ui::yield() {
   run_waiting_messages();
 }
 
-bool Win32Ui::bot_mode() { return options().bot_mode(); }
+bool Win32Ui::bot_mode() { return window_ != nullptr && window_->presenter().bot_mode(); }
 
-void Win32Ui::set_bot_mode(bool on) { options().set_bot_mode(on); }
+void Win32Ui::set_bot_mode(bool on) {
+  if (window_ != nullptr) window_->presenter().set_bot_mode(on);
+}
 
-void Win32Ui::show_relayed(std::string_view text) { options().set_outgoing_text(text); }
+void Win32Ui::show_relayed(std::string_view text) {
+  if (window_ != nullptr) window_->presenter().show_relayed(text);
+}
 
 void Win32Ui::enable_bot_menu() {
   if (window_ != nullptr) window_->enable_bot_menu();

@@ -1,6 +1,7 @@
 // The Win32 front end's side of the engine: the transcript goes into Form1's
 // Text1, a yield runs the waiting window messages, bot mode and the outgoing
-// text live in the options window Form2, created hidden when first needed.
+// text are the chat window's presenter's, shown in the options window Form2,
+// created hidden when first needed.
 #pragma once
 
 #include <memory>
@@ -8,9 +9,9 @@
 #include <string_view>
 
 #include "core/ui.h"
-#include "win32/form1.h"
-#include "win32/form2.h"
+#include "win32/chat_window.h"
 #include "win32/knowledge_window.h"
+#include "win32/options_window.h"
 
 namespace ilvea::win32 {
 
@@ -23,7 +24,7 @@ class Win32Ui : public Ui {
   ~Win32Ui() override;
 
   /// The chat window; set once, before the engine starts.
-  void set_window(Form1* window) { window_ = window; }
+  void set_window(ChatWindow* window) { window_ = window; }
   /// Shows the options window, creating it when it does not exist.
   void show_options();
   /// Shows "Cosa so..." over `engine`, creating it when it does not exist.
@@ -44,12 +45,12 @@ class Win32Ui : public Ui {
   void end_program() override;
   void end_after_farewell() override;
 
- private:
   /// The options window, created hidden when it does not exist.
-  Form2& options();
+  OptionsWindow& options();
 
-  Form1* window_ = nullptr;
-  std::unique_ptr<Form2> options_;
+ private:
+  ChatWindow* window_ = nullptr;
+  std::unique_ptr<OptionsWindow> options_;
   std::unique_ptr<KnowledgeWindow> knowledge_;
   bool ended_ = false;
 };

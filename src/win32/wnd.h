@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "app/window_table.h"
+
 namespace ilvea::win32 {
 
 /// A GDI object (font, brush, bitmap) that is deleted with its owner.
@@ -64,14 +66,6 @@ class Icon {
 
 /// Dots per inch at which everything is laid out when Windows says nothing else.
 inline constexpr UINT kBaseDpi = 96;
-
-/// A place in twips (1/1440 inch): left, top, width, height.
-struct Twips {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
 
 /// Twips in pixels at `dpi`: the one conversion of the program.
 int pixels(int twips, UINT dpi);

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include "app/window_table.h"
 #include "gui/appearance.h"
 #include "gui_fixture.h"
 
@@ -68,7 +69,7 @@ void walk(QAccessibleInterface* node, QMap<QString, Spoken>* found, QStringList*
 QMap<QString, Spoken> walkBothWindows(GuiFixture& gui, QStringList* unnamed) {
   QMap<QString, Spoken> found;
   walk(QAccessible::queryAccessibleInterface(gui.window.get()), &found, unnamed);
-  Form2* options = gui.window->options();
+  OptionsWindow* options = gui.window->options();
   options->show();
   auto* tabs = options->findChild<QTabBar*>(QStringLiteral("SSTab1"));
   for (int tab = 0; tab < tabs->count(); ++tab) {
@@ -94,40 +95,25 @@ class AccessibilityTest : public QObject {
 
 void AccessibilityTest::everyControlHasItsName_data() {
   QTest::addColumn<QString>("name");
-  const char* const controls[][2] = {
-      // The chat window.
-      {"Form1/Toolbar1", "Barra degli strumenti"},
-      {"Form1/Button1", "Nuova chattata (occhio)"},
-      {"Form1/Button2", "Nuova chattata (spunta)"},
-      {"Form1/Button3", "Nuova chattata (dischetto)"},
-      {"Form1/Button4", "Nuova chattata (chiave inglese)"},
-      {"Form1/Button5", "Nuova chattata (faccina)"},
-      {"Form1/Image1", "Ilvea"},
-      {"Form1/Text1", "Conversazione"},
-      {"Form1/Text2", "Scrivi a Ilvea"},
-      {"Form1/Command1", "modalità assimila"},
-      {"Form1/Command2", "parla"},
-      {"Form1/StatusBar1", "Barra di stato"},
-      // The options window; its tab bar takes the name of the selected tab.
-      {"Form2/SSTab1/Ilvea", "Ilvea"},
-      {"Form2/SSTab1/mIRC Bot", "mIRC Bot"},
-      {"Form2/SSTab1/Istruzioni", "Istruzioni"},
-      {"Form2/SSTab1/Voce", "Voce"},
-      {"Form2/Text2", "Lentezza risposta"},
-      {"Form2/Text6", "Background"},
-      {"Form2/Frame2", "Generale"},
-      {"Form2/Option1", "mIRC Bot Attivato"},
-      {"Form2/Option2", "mIRC Bot Disattivato"},
-      {"Form2/Text1", "Nome del Server DDE"},
-      {"Form2/Text4", "Testo in uscita"},
-      {"Form2/Text5", "Testo in entrata"},
-      {"Form2/Text3", "Istruzioni"},
-      {"Form2/Option3", "Attiva"},
-      {"Form2/Option4", "Disattiva"},
-      {"Form2/Shape1", "Ovale"},
-      {"Form2/Command1", "GO ON!"},
+  // Every control that the window table names, in both windows; the options
+  // window's tab bar takes the name of the selected tab.
+  const auto add = [](const char* window, const char* control, const char* name) {
+    if (*name == '\0') return;
+    QTest::newRow(
+        qPrintable(QStringLiteral("%1/%2").arg(QLatin1String(window), QString::fromUtf8(control))))
+        << QString::fromUtf8(name);
   };
-  for (const auto& [control, name] : controls) QTest::newRow(control) << QString::fromUtf8(name);
+  for (const Control& control : kChatWindowControls) {
+    add("Form1", control.name, control.accessible_name);
+  }
+  for (const ToolButton& button : kToolButtons) add("Form1", button.name, button.accessible_name);
+  for (const Tab& tab : kOptionsTabs) {
+    add("Form2", qPrintable(QStringLiteral("SSTab1/") + QString::fromUtf8(tab.caption)),
+        tab.caption);
+  }
+  for (const Control& control : kOptionsWindowControls) {
+    add("Form2", control.name, control.accessible_name);
+  }
 }
 
 void AccessibilityTest::everyControlHasItsName() {

@@ -18,6 +18,8 @@
 #include <clocale>
 #include <cstring>
 
+#include "app/command_line.h"
+#include "app/window_table.h"
 #include "core/messages.h"
 #include "gui/appearance.h"
 #include "gui/message_box.h"
@@ -107,6 +109,7 @@ class Form1Test : public QObject {
   void failedRelayIsReported();
   void inputDuringAnOutputIsAnsweredAfterItInOrder();
   void voiceSwitchMidLine();
+  void voiceShowsEachLetterAsItIsSpoken();
   void manyEntersDuringALongOutput();
   void keysTypedIntoTheTranscriptReachTheInputLine_data();
   void keysTypedIntoTheTranscriptReachTheInputLine();
@@ -158,9 +161,11 @@ void Form1Test::startUpTranscriptByHour() {
 void Form1Test::windowAsTheTablesGiveIt() {
   GuiFixture gui;
   QVERIFY(gui.start());
+  // The version number as the regional settings write numbers ("0,2" in Italian).
   QCOMPARE(gui.window->windowTitle(),
            QStringLiteral("Ilvea - Simulazione AI - mIRCBot - By Ostrevi Versione ") +
-               QLocale::system().toString(0.2));
+               QString::fromLatin1(program_version())
+                   .replace(QLatin1Char('.'), QLocale::system().decimalPoint()));
   const Qt::WindowFlags flags = gui.window->windowFlags();
   QVERIFY(flags & Qt::WindowCloseButtonHint);
   QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -207,13 +212,11 @@ void Form1Test::windowAsTheTablesGiveIt() {
 void Form1Test::controlPlaces_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QRect>("place");  // twips, in the client area
-  QTest::newRow("Toolbar1") << "Toolbar1" << QRect(0, 0, 8820, 465);
-  QTest::newRow("Image1") << "Image1" << QRect(0, 480, 1455, 3615);
-  QTest::newRow("Text1") << "Text1" << QRect(1440, 480, 7335, 4815);
-  QTest::newRow("Command2") << "Command2" << QRect(120, 4320, 1215, 615);
-  QTest::newRow("Command1") << "Command1" << QRect(120, 5040, 1215, 615);
-  QTest::newRow("Text2") << "Text2" << QRect(1440, 5400, 7335, 375);
-  QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 5805, 8820, 300);
+  for (const Control& control : kChatWindowControls) {
+    const Twips& at = control.place;
+    QTest::newRow(control.name) << QString::fromLatin1(control.name)
+                                << QRect(at.left, at.top, at.width, at.height);
+  }
 }
 
 void Form1Test::controlPlaces() {
@@ -390,9 +393,9 @@ void Form1Test::esciAndCloseBoxEndTheProgram() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  QPointer<Form2> options = gui.window->existingOptions();
+  QPointer<OptionsWindow> options = gui.window->existingOptions();
   QVERIFY(options && options->isVisible());
-  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
+  QSignalSpy ended(gui.window.get(), &ChatWindow::programEnded);
   if (closeBox) {
     gui.window->close();
   } else {
@@ -416,8 +419,8 @@ void Form1Test::farewellStaysInViewThenEnds() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  QPointer<Form2> options = gui.window->existingOptions();
-  QSignalSpy ended(gui.window.get(), &Form1::programEnded);
+  QPointer<OptionsWindow> options = gui.window->existingOptions();
+  QSignalSpy ended(gui.window.get(), &ChatWindow::programEnded);
   gui.engine->mutable_state().mood = 19;
   gui.engine->mutable_state().idle = 30;
   // Timer1 drives the tick; a short interval lets the test see its next tick.
@@ -647,7 +650,7 @@ void Form1Test::botSwitchAndCommands() {
   QVERIFY(gui.recorder.relayed.empty());
 
   gui.entry("m2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options->findChild<QRadioButton*>(QStringLiteral("Option1"))->isChecked());
   QVERIFY(!options->findChild<QRadioButton*>(QStringLiteral("Option2"))->isChecked());
   QVERIFY(gui.transcript().ends_with(">Ilvea mIRC Bot Attivato\r\n>"));
@@ -761,6 +764,20 @@ void Form1Test::voiceSwitchMidLine() {
   QCOMPARE(gui.recorder.spoken, std::string(" LA"));
   QVERIFY(!gui.engine->state().voice);
   QVERIFY(gui.transcript().ends_with(cp("> la luna è bianca \r\n>")));
+}
+
+void Form1Test::voiceShowsEachLetterAsItIsSpoken() {
+  GuiFixture gui(kKnowledge);
+  QVERIFY(gui.start());
+  QTest::mouseClick(gui.child<QPushButton>("Command2"), Qt::LeftButton);
+  // However fast the letters come, each is on screen when it is spoken.
+  int behind = 0;
+  gui.recorder.onSpeak = [&] {
+    if (gui.shownTranscript() != gui.transcript()) ++behind;
+  };
+  gui.typeLine(QStringLiteral("luna?"));
+  QCOMPARE(gui.recorder.spoken, cp(" LA LUNA È BIANCA "));
+  QCOMPARE(behind, 0);
 }
 
 void Form1Test::manyEntersDuringALongOutput() {

@@ -17,26 +17,21 @@ using namespace ilvea::testing;
 
 namespace {
 
-constexpr int kIlveaTab = 0;
-constexpr int kBotTab = 1;
-constexpr int kHelpTab = 2;
-constexpr int kVoiceTab = 3;
-
 template <typename T = QWidget>
-T* part(Form2* options, const char* name) {
+T* part(OptionsWindow* options, const char* name) {
   return options->findChild<T*>(QString::fromLatin1(name));
 }
 
 int optionsWindows() {
   int count = 0;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (qobject_cast<Form2*>(widget)) ++count;
+    if (qobject_cast<OptionsWindow*>(widget)) ++count;
   }
   return count;
 }
 
 // Selects a tab as a click on it does.
-void selectTab(Form2* options, int index) {
+void selectTab(OptionsWindow* options, int index) {
   auto* tabs = part<QTabBar>(options, "SSTab1");
   QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
   QCOMPARE(tabs->currentIndex(), index);
@@ -72,7 +67,7 @@ void Form2Test::createdHiddenByTheFirstLine() {
   GuiFixture gui;
   QVERIFY(!gui.window->existingOptions());
   QVERIFY(gui.start());
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options);
   QVERIFY(!options->isVisible());
   QVERIFY(!options->testAttribute(Qt::WA_QuitOnClose));
@@ -82,7 +77,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(options->isVisible());
   QCOMPARE(options->windowTitle(), QStringLiteral("Opzioni"));
   QCOMPARE(part<QTabBar>(options, "SSTab1")->currentIndex(), kHelpTab);
@@ -103,7 +98,7 @@ void Form2Test::firstOpeningShowsTheHelpText() {
 void Form2Test::layoutAndFonts() {
   GuiFixture gui;
   QVERIFY(gui.start());
-  Form2* options = gui.window->options();
+  OptionsWindow* options = gui.window->options();
   QCOMPARE(options->minimumSize(), QSize(536, 397));
   QCOMPARE(options->maximumSize(), QSize(536, 397));
   QCOMPARE(options->pos(), QPoint(209, 146));
@@ -115,30 +110,21 @@ void Form2Test::layoutAndFonts() {
   for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
   QCOMPARE(captions, (QStringList{"Ilvea", "mIRC Bot", "Istruzioni", "Voce"}));
 
-  // Each control is on its own tab, at its place (twips from the tab control).
-  struct Row {
-    const char* name;
-    int tab;
-    QRect place;
-  };
-  const Row rows[] = {
-      {"Label1", kIlveaTab, twips(120, 840, 2055, 615)},
-      {"Text2", kIlveaTab, twips(2160, 1320, 2175, 375)},
-      {"Frame3", kIlveaTab, twips(120, 1920, 5055, 975)},
-      {"Frame2", kBotTab, twips(120, 840, 2175, 1335)},
-      {"Frame1", kBotTab, twips(2520, 1080, 4935, 855)},
-      {"Frame5", kBotTab, twips(120, 2280, 7335, 2175)},
-      {"Text3", kHelpTab, twips(120, 840, 7455, 4815)},
-      {"Frame4", kVoiceTab, twips(120, 840, 7335, 3735)},
-      {"Command1", kVoiceTab, twips(6240, 5040, 1335, 615)},
-  };
-  for (const Row& row : rows) {
+  // Each control is on its own tab, at its place (twips from its frame, or
+  // from the tab control), as the window table gives it.
+  for (const Control& row : kOptionsWindowControls) {
     QWidget* control = part(options, row.name);
     QVERIFY2(control, row.name);
-    QCOMPARE(control->geometry(), row.place);
-    auto* pages = qobject_cast<QStackedWidget*>(control->parentWidget()->parentWidget());
+    QCOMPARE(control->geometry().topLeft(), twips(row.place).topLeft());
+    if (row.kind != ControlKind::kOption) QCOMPARE(control->size(), twips(row.place).size());
+    QWidget* page = control->parentWidget();
+    if (row.frame != 0) {
+      QCOMPARE(page->objectName(), QString::fromLatin1(options_control(row.frame)->name));
+      page = page->parentWidget();
+    }
+    auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget());
     QVERIFY2(pages, row.name);
-    QCOMPARE(pages->indexOf(control->parentWidget()), row.tab);
+    QCOMPARE(pages->indexOf(page), row.tab);
   }
   QCOMPARE(part<QLineEdit>(options, "Text2")->text(), QStringLiteral("100"));
   QVERIFY(part<QLineEdit>(options, "Text6")->isReadOnly());
@@ -163,7 +149,7 @@ void Form2Test::goOnHidesAndKeepsState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kIlveaTab);
   part<QLineEdit>(options, "Text2")->setText(QStringLiteral("250"));
@@ -189,7 +175,7 @@ void Form2Test::closeBoxDiscardsTheState() {
   gui.typeLine(QStringLiteral("52907418"));
   gui.entry("m2")->trigger();
   gui.entry("E1")->trigger();
-  QPointer<Form2> first = gui.window->existingOptions();
+  QPointer<OptionsWindow> first = gui.window->existingOptions();
   selectTab(first, kBotTab);
   first->close();
   QTRY_VERIFY(!first);
@@ -197,7 +183,7 @@ void Form2Test::closeBoxDiscardsTheState() {
 
   // The next line said needs bot mode: a new window, hidden, as at first.
   gui.typeLine(QStringLiteral("che fai?"));
-  Form2* second = gui.window->existingOptions();
+  OptionsWindow* second = gui.window->existingOptions();
   QVERIFY(second);
   QVERIFY(!second->isVisible());
   QVERIFY(!second->botMode());
@@ -210,7 +196,7 @@ void Form2Test::oneWindowOnly() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   gui.entry("E1")->trigger();
   gui.entry("i2")->trigger();
   QCOMPARE(gui.window->existingOptions(), options);
@@ -221,7 +207,7 @@ void Form2Test::disabledFrameIgnoresClicks() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("E1")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   selectTab(options, kBotTab);
   QVERIFY(!part<QGroupBox>(options, "Frame2")->isEnabled());
@@ -259,7 +245,7 @@ void Form2Test::helpTextScrollsByKeys() {
   GuiFixture gui;
   QVERIFY(gui.start());
   gui.entry("i2")->trigger();
-  Form2* options = gui.window->existingOptions();
+  OptionsWindow* options = gui.window->existingOptions();
   QVERIFY(QTest::qWaitForWindowExposed(options));
   auto* text3 = part<QPlainTextEdit>(options, "Text3");
   QScrollBar* scroll = text3->verticalScrollBar();

@@ -26,8 +26,8 @@
 
 #include "core/engine.h"
 #include "core/text.h"
-#include "gui/form1.h"
-#include "gui/form2.h"
+#include "gui/chat_window.h"
+#include "gui/options_window.h"
 #include "platform/app_env.h"
 
 namespace QTest {
@@ -138,7 +138,7 @@ class GuiFixture {
     env = std::make_unique<AppEnv>(AppFolder(folder), AccessCode(),
                                    std::make_unique<RecordingVoice>(recorder),
                                    std::make_unique<RecordingLink>(recorder), clock);
-    window = std::make_unique<Form1>(*env);
+    window = std::make_unique<ChatWindow>(*env);
     engine = &window->engine();
   }
   ~GuiFixture() {
@@ -226,7 +226,7 @@ class GuiFixture {
 
   Recorder recorder;
   std::unique_ptr<AppEnv> env;
-  std::unique_ptr<Form1> window;
+  std::unique_ptr<ChatWindow> window;
   Engine* engine = nullptr;
 
  private:

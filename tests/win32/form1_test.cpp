@@ -1,9 +1,9 @@
 // The chat window in this process, over the engine and an in-memory world:
 // typing into the transcript, the transcript's frames and its view, and what
 // screen readers are told of the controls.
-#include "win32/form1.h"
-
 #include <windows.h>
+
+#include "win32/chat_window.h"
 // windows.h first: commctrl.h needs its types.
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ class Form1Test : public ::testing::Test {
   VoiceEnv env;
   Win32Ui ui;
   Engine engine{env, ui};
-  Form1 window{engine, ui};
+  ChatWindow window{engine, ui};
 };
 
 const std::string kStartLines = ">caricamento database...\r\n>Ilvea connected\r\n>";
@@ -233,7 +233,7 @@ TEST_F(Form1Test, FarewellStaysInViewThenEnds) {
     SCOPED_TRACE(close_box ? "close box" : "left alone");
     Win32Ui ending_ui;
     Engine ending(env, ending_ui);
-    Form1 ending_window(ending, ending_ui);
+    ChatWindow ending_window(ending, ending_ui);
     ending_ui.set_window(&ending_window);
     ending_window.show();
     ASSERT_TRUE(ending.start_up("C:\\ilvea").ok());

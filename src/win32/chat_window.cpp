@@ -1,7 +1,6 @@
-#include "win32/form1.h"
+#include "win32/chat_window.h"
 
 #include "core/engine.h"
-#include "core/messages.h"
 #include "win32/accessible.h"
 #include "win32/fonts.h"
 #include "win32/layout.h"
@@ -17,22 +16,38 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;  // fixed, clo
 constexpr UINT_PTR kTimer1 = 1;
 constexpr UINT_PTR kFrameTimer = 2;
 constexpr UINT_PTR kFarewellTimer = 3;
-// How long the farewell stays in view before the program ends: time to read it.
-constexpr UINT kFarewellPause = 2000;  // ms
-constexpr int kToolbarButtons = 5;
+constexpr int kToolbarButtons = static_cast<int>(std::size(kToolButtons));
 constexpr int kImages = 7;
 constexpr int kImageIds[kImages] = {IDI_EYE,   IDI_TICK,    IDI_FLOPPY,      IDI_WRENCH,
                                     IDI_SMILE, IDI_NOENTRY, IDI_MINIPORTRAIT};
 
-// The caption's version number, written as the regional settings write numbers.
+// The caption, its version number written as the regional settings write numbers.
 std::wstring caption() {
   wchar_t separator[8] = L".";
   GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
-  return widen(kCaptionPrefix) + L"0" + separator + L"2";
+  std::string utf8(4 * std::size(separator), '\0');
+  utf8.resize(static_cast<std::size_t>(WideCharToMultiByte(
+      CP_UTF8, 0, separator, -1, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr)));
+  if (!utf8.empty()) utf8.pop_back();  // the terminating null
+  return from_utf8(chat_window_caption(utf8));
 }
 
-void add_entry(HMENU menu, int id, const wchar_t* caption, bool enabled = true) {
-  AppendMenuW(menu, MF_STRING | (enabled ? 0 : MF_GRAYED), static_cast<UINT_PTR>(id), caption);
+// Builds the menu of the window table's `entries`.
+HMENU make_menu(HMENU menu, std::span<const MenuEntry> entries) {
+  for (const MenuEntry& entry : entries) {
+    const UINT enabled = entry.enabled ? 0 : MF_GRAYED;
+    if (entry.separator()) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    } else if (!entry.entries.empty()) {
+      HMENU popup = make_menu(CreatePopupMenu(), entry.entries);
+      AppendMenuW(menu, MF_POPUP | enabled, reinterpret_cast<UINT_PTR>(popup),
+                  from_utf8(entry.caption).c_str());
+    } else {
+      AppendMenuW(menu, MF_STRING | enabled, static_cast<UINT_PTR>(entry.id),
+                  from_utf8(entry.caption).c_str());
+    }
+  }
+  return menu;
 }
 
 // One frame of the display the window stands on (60 Hz when it says nothing).
@@ -43,11 +58,12 @@ std::chrono::milliseconds frame_of(HWND window) {
   return std::chrono::milliseconds(1000 / (rate > 1 ? rate : 60));
 }
 
-// Whether a typed character means typing: a printable one or Backspace. Ctrl
-// with a key is a command; Ctrl with Alt is AltGr, which types.
-bool is_typing(WPARAM character) {
-  const bool command = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
-  return character == VK_BACK || (character >= 0x20 && character != 0x7F && !command);
+// Where a typed character goes, by the presenter's typing rule, with the keys
+// held as it was typed.
+KeyTarget key_target_of(TypedInto control, WPARAM character) {
+  const Modifiers held{GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0,
+                       GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0};
+  return key_target(control, static_cast<char32_t>(character), held);
 }
 
 // Whether the view of a multi-line box shows its last line.
@@ -86,53 +102,23 @@ void append_keeping_view(HWND box, const std::wstring& text) {
 
 }  // namespace
 
-Form1::Form1(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
+ChatWindow::ChatWindow(Engine& engine, Win32Ui& ui) : engine_(engine), ui_(ui) {
   const UINT dpi = system_dpi();
   build_menus();
-  create(kClassName, caption(), kStyle, window_frame(kForm1Place, kStyle, true, dpi), menu_bar_);
+  create(kClassName, caption(), kStyle, window_frame(kChatWindowPlace, kStyle, true, dpi),
+         menu_bar_);
 }
 
-Form1::~Form1() {
+ChatWindow::~ChatWindow() {
   if (image_list1_ != nullptr) ImageList_Destroy(image_list1_);
 }
 
-void Form1::build_menus() {
+void ChatWindow::build_menus() {
   // Built before the window, so that its frame is measured with the menu bar.
-  HMENU bar = CreateMenu();
-  HMENU f1 = CreatePopupMenu();
-  add_entry(f1, kIdF2, L"Nuova chattata");
-  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x2
-  add_entry(f1, kIdF4, L"Salva in nuovo file LOG");
-  AppendMenuW(f1, MF_SEPARATOR, 0, nullptr);  // x
-  add_entry(f1, kIdF5, L"Esci");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(f1), L"File");
-
-  HMENU e0 = CreatePopupMenu();
-  add_entry(e0, kIdE1, L"opzioni");
-  add_entry(e0, kIdE2, L"Cosa so...");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(e0), L"Ilvea");
-
-  bot_menu_ = CreatePopupMenu();
-  add_entry(bot_menu_, kIdM6, L"Attiva mIRC");
-  add_entry(bot_menu_, kIdM2, L"attiva mIRCBot");
-  HMENU m3 = CreatePopupMenu();
-  add_entry(m3, kIdMm1, L"saluta");
-  add_entry(m3, kIdMm2, L"offendi");
-  add_entry(m3, kIdMm3, L"/kick", false);
-  AppendMenuW(bot_menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(m3), L"comandi Bot");
-  add_entry(bot_menu_, kIdM4, L"disattiva Bot");
-  add_entry(bot_menu_, kIdM5, L"Disconnetti");
-  AppendMenuW(bar, MF_POPUP | MF_GRAYED, reinterpret_cast<UINT_PTR>(bot_menu_), L"mIRCBot");
-
-  HMENU i1 = CreatePopupMenu();
-  add_entry(i1, kIdI2, L"Istruzioni");
-  AppendMenuW(i1, MF_SEPARATOR, 0, nullptr);  // i3
-  add_entry(i1, kIdI4, L"Versione");
-  AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(i1), L"?");
-  menu_bar_ = bar;
+  menu_bar_ = make_menu(CreateMenu(), kMenuBar);
 }
 
-bool Form1::on_create() {
+bool ChatWindow::on_create() {
   const DWORD child = WS_VISIBLE;
   // Created in the order of the Tab key: Text1, Text2, Command1, Command2.
   build_toolbar();
@@ -147,9 +133,9 @@ bool Form1::on_create() {
                         WS_EX_CLIENTEDGE);
   // The line takes whatever the engine takes: a long paste is never cut.
   SendMessageW(text2_, EM_SETLIMITTEXT, 0, 0);
-  command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, L"modalit\u00e0 assimila",
+  command1_ = make_control(hwnd(), kIdCommand1, WC_BUTTONW, from_utf8(kCommand1.caption),
                            child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
-  command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, L"parla",
+  command2_ = make_control(hwnd(), kIdCommand2, WC_BUTTONW, from_utf8(kCommand2.caption),
                            child | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE);
   status_bar1_ = make_control(hwnd(), kIdStatusBar1, STATUSCLASSNAMEW, L"",
                               child | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER);
@@ -169,7 +155,7 @@ bool Form1::on_create() {
   return true;
 }
 
-void Form1::build_toolbar() {
+void ChatWindow::build_toolbar() {
   toolbar1_ = make_control(hwnd(), kIdToolbar1, TOOLBARCLASSNAMEW, L"",
                            WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
                                CCS_NOPARENTALIGN | CCS_NODIVIDER);
@@ -178,12 +164,12 @@ void Form1::build_toolbar() {
   TBBUTTON buttons[kToolbarButtons + 1]{};
   int next = 0;
   for (int i = 0; i < kToolbarButtons; ++i) {
-    if (i == 2) {
+    if (i == kToolSeparatorBefore) {
       buttons[next].fsStyle = BTNS_SEP;
       ++next;
     }
     buttons[next].iBitmap = i;
-    buttons[next].idCommand = kIdButton1 + i;
+    buttons[next].idCommand = kToolButtons[i].id;
     buttons[next].fsState = TBSTATE_ENABLED;
     buttons[next].fsStyle = BTNS_BUTTON;
     ++next;
@@ -191,7 +177,7 @@ void Form1::build_toolbar() {
   SendMessageW(toolbar1_, TB_ADDBUTTONSW, next, reinterpret_cast<LPARAM>(buttons));
 }
 
-void Form1::lay_out(UINT dpi) {
+void ChatWindow::lay_out(UINT dpi) {
   window_font_ = make_font(FontKind::kWindow, dpi);
   text_font_ = make_font(FontKind::kText, dpi);
   for (HWND control : {command1_, command2_, status_bar1_, toolbar1_}) {
@@ -216,33 +202,34 @@ void Form1::lay_out(UINT dpi) {
   SendMessageW(toolbar1_, TB_SETBITMAPSIZE, 0, MAKELPARAM(image, image));
   SendMessageW(toolbar1_, TB_SETBUTTONSIZE, 0, MAKELPARAM(button, button));
 
-  place_control(toolbar1_, kToolbar1, dpi);
-  place_control(line1_, kLine1, dpi);
-  place_control(image1_, kImage1, dpi);
-  place_control(text1_, kText1, dpi);
-  place_control(command2_, kCommand2, dpi);
-  place_control(command1_, kCommand1, dpi);
-  place_control(text2_, kText2, dpi);
-  place_control(status_bar1_, kStatusBar1, dpi);
+  place_control(toolbar1_, kToolbar1.place, dpi);
+  place_control(line1_, kLine1.place, dpi);
+  place_control(image1_, kImage1.place, dpi);
+  place_control(text1_, kText1.place, dpi);
+  place_control(command2_, kCommand2.place, dpi);
+  place_control(command1_, kCommand1.place, dpi);
+  place_control(text2_, kText2.place, dpi);
+  place_control(status_bar1_, kStatusBar1.place, dpi);
   // Two panels of 1440 twips: "ilvea" and an empty one.
   int edges[2] = {pixels(kStatusPanelTwips, dpi), pixels(2 * kStatusPanelTwips, dpi)};
   SendMessageW(status_bar1_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-  SendMessageW(status_bar1_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(L"ilvea"));
-  fit_client(hwnd(), kForm1Place, dpi);
+  SendMessageW(status_bar1_, SB_SETTEXTW, 0,
+               reinterpret_cast<LPARAM>(from_utf8(kStatusPanels[0]).c_str()));
+  fit_client(hwnd(), kChatWindowPlace, dpi);
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-void Form1::show() {
+void ChatWindow::show() {
   ShowWindow(hwnd(), SW_SHOW);
   UpdateWindow(hwnd());
   SetFocus(text1_);
 }
 
-void Form1::start_timer1() {
+void ChatWindow::start_timer1() {
   if (!engine_.ended()) SetTimer(hwnd(), kTimer1, kTimer1Interval, nullptr);
 }
 
-void Form1::keep_farewell_in_view() {
+void ChatWindow::keep_farewell_in_view() {
   KillTimer(hwnd(), kTimer1);
   show_pending();
   UpdateWindow(text1_);
@@ -250,21 +237,19 @@ void Form1::keep_farewell_in_view() {
   SetTimer(hwnd(), kFarewellTimer, kFarewellPause, nullptr);
 }
 
-void Form1::append_transcript(std::string_view text) {
+void ChatWindow::append_transcript(std::string_view text) {
   pending_ += widen(text);
-  const auto since = std::chrono::steady_clock::now() - last_shown_;
-  // With the voice on, every character shows as it comes, before its sound.
-  if (since >= frame_ || engine_.state().voice) {
+  const auto wait = presenter_.frame_wait(std::chrono::steady_clock::now() - last_shown_, frame_);
+  if (wait.count() == 0) {
     show_pending();
     UpdateWindow(text1_);
   } else if (!frame_due_) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frame_ - since);
     SetTimer(hwnd(), kFrameTimer, static_cast<UINT>(wait.count()), nullptr);
     frame_due_ = true;
   }
 }
 
-void Form1::show_pending() {
+void ChatWindow::show_pending() {
   if (frame_due_) {
     KillTimer(hwnd(), kFrameTimer);
     frame_due_ = false;
@@ -275,137 +260,74 @@ void Form1::show_pending() {
   last_shown_ = std::chrono::steady_clock::now();
 }
 
-void Form1::clear_transcript() {
+void ChatWindow::clear_transcript() {
   pending_.clear();
   show_pending();
   SetWindowTextW(text1_, L"");
 }
 
-void Form1::after_engine() {
-  if (!engine_.busy()) show_pending();
-}
-
-bool Form1::forward_typing(WPARAM character, LPARAM flags) {
-  if (character == VK_RETURN) {
-    submit();
-    return true;
-  }
-  if (!is_typing(character)) return false;
+bool ChatWindow::forward_typing(WPARAM character, LPARAM flags) {
+  // Enter too: the input line sends its line.
+  if (key_target_of(TypedInto::kTranscript, character) != KeyTarget::kInputLine) return false;
   SendMessageW(text2_, WM_CHAR, character, flags);
   return true;
 }
 
-void Form1::enable_bot_menu() {
+void ChatWindow::enable_bot_menu() {
   EnableMenuItem(menu_bar_, kBotMenuPosition, MF_BYPOSITION | MF_ENABLED);
   DrawMenuBar(hwnd());
 }
 
-void Form1::submit() {
-  // The line leaves the input box at once, so what the user types next while
-  // Ilvea is still answering stays there; the engine answers the lines in turn.
+std::string ChatWindow::take_input_line() {
   const std::string line = narrow(window_text(text2_));
   SetWindowTextW(text2_, L"");
-  engine_.submit(line);
-  after_engine();
+  return line;
 }
 
-void Form1::new_chat() {
-  engine_.new_chat();
-  SetWindowTextW(text2_, L"");
-}
+void ChatWindow::clear_input_line() { SetWindowTextW(text2_, L""); }
 
-void Form1::after_click(HWND button) {
+void ChatWindow::show_options() { ui_.show_options(); }
+
+void ChatWindow::show_knowledge() { ui_.show_knowledge(engine_); }
+
+void ChatWindow::show_message(std::string_view text) { ui_.show_message(text); }
+
+OptionsView& ChatWindow::options_view() { return ui_.options(); }
+
+void ChatWindow::end_program() { ui_.end_program(); }
+
+void ChatWindow::after_click(HWND button) {
   if (button != mouse_on_) return;
   mouse_on_ = nullptr;
   if (GetFocus() == button) SetFocus(typing_);
 }
 
-void Form1::on_command(int id, int code, HWND control) {
+void ChatWindow::on_command(int id, int code, HWND control) {
   if (control != nullptr && code != BN_CLICKED) return;  // only clicks of the buttons
   if (control != nullptr) after_click(control);
-  if (id >= kIdButton1 && id < kIdButton1 + kToolbarButtons) {
-    new_chat();  // whichever button it is
-    return;
-  }
-  run_command(id);
-  after_engine();
+  presenter_.run(command_of(id));
 }
 
-void Form1::run_command(int id) {
-  switch (id) {
-    case kIdCommand2:
-      engine_.toggle_voice();
-      break;
-    case kIdCommand1:
-      engine_.toggle_assimilation();
-      break;
-    case kIdF2:
-      new_chat();
-      break;
-    case kIdF4:
-      engine_.save_log();
-      break;
-    case kIdF5:
-      engine_.quit();
-      break;
-    case kIdE1:
-    case kIdI2:
-      ui_.show_options();
-      break;
-    case kIdE2:
-      ui_.show_knowledge(engine_);
-      break;
-    case kIdI4:
-      ui_.show_message(version_message());  // nothing is said or relayed
-      break;
-    case kIdM6:
-      engine_.bot_mirc_notice();
-      break;
-    case kIdM2:
-      engine_.bot_on();
-      break;
-    case kIdMm1:
-      engine_.bot_greet();
-      break;
-    case kIdMm2:
-      engine_.bot_insult();
-      break;
-    case kIdM4:
-      engine_.bot_off();
-      break;
-    case kIdM5:
-      engine_.bot_disconnect();
-      break;
-    default:
-      break;
-  }
-}
-
-LRESULT Form1::on_notify(NMHDR* header) {
+LRESULT ChatWindow::on_notify(NMHDR* header) {
   // The first toolbar button's text is its tool tip; the others carry none.
   if (header->code == TTN_GETDISPINFOW && header->idFrom == kIdButton1) {
-    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = const_cast<wchar_t*>(L"Nuova chattata");
+    static std::wstring tip = from_utf8(kToolButton1Tip);
+    reinterpret_cast<NMTTDISPINFOW*>(header)->lpszText = tip.data();
   }
   return 0;
 }
 
-void Form1::on_timer(UINT_PTR id) {
+void ChatWindow::on_timer(UINT_PTR id) {
   if (id == kFrameTimer) show_pending();
   if (id == kFarewellTimer) ui_.end_program();
-  if (id != kTimer1) return;
-  engine_.tick();
-  after_engine();
+  if (id == kTimer1) presenter_.tick();
 }
 
-void Form1::on_close() {
-  // Closing the chat window ends the program, as "Esci" does.
-  if (!engine_.ended()) engine_.quit();
-  ui_.end_program();
-}
+void ChatWindow::on_close() { presenter_.close(); }
 
-void Form1::on_dpi_changed(UINT dpi) { lay_out(dpi); }
+void ChatWindow::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
-bool Form1::on_draw_item(DRAWITEMSTRUCT* item) {
+bool ChatWindow::on_draw_item(DRAWITEMSTRUCT* item) {
   if (item->CtlID != kIdImage1) return false;
   // The portrait, stretched to fill the box.
   BITMAP size{};
@@ -422,7 +344,7 @@ bool Form1::on_draw_item(DRAWITEMSTRUCT* item) {
   return true;
 }
 
-HBRUSH Form1::on_control_color(HDC dc, HWND control) {
+HBRUSH ChatWindow::on_control_color(HDC dc, HWND control) {
   if (control != text1_) return nullptr;
   // The locked transcript looks like any text box, not like a disabled one.
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
@@ -430,7 +352,7 @@ HBRUSH Form1::on_control_color(HDC dc, HWND control) {
   return GetSysColorBrush(COLOR_WINDOW);
 }
 
-LRESULT Form1::handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT ChatWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message != WM_ACTIVATE) return Wnd::handle(message, wparam, lparam);
   // Leaving the window (a message box, the options window, another program)
   // and coming back keeps the focus where it was, as in a dialog.
@@ -443,9 +365,9 @@ LRESULT Form1::handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return 0;
 }
 
-LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                    UINT_PTR id, DWORD_PTR data) {
-  auto* self = reinterpret_cast<Form1*>(data);
+LRESULT CALLBACK ChatWindow::button_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                         UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<ChatWindow*>(data);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -461,7 +383,7 @@ LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LP
       // Reached by Tab, a button takes Space (and Enter); other typing goes
       // on to the input line, which takes the focus, so that the blanks of
       // the line that follows press nothing.
-      if (wparam != L' ' && is_typing(wparam)) {
+      if (key_target_of(TypedInto::kButton, wparam) == KeyTarget::kInputLineAndFocus) {
         SetFocus(self->text2_);
         SendMessageW(self->text2_, WM_CHAR, wparam, lparam);
         return 0;
@@ -476,9 +398,9 @@ LRESULT CALLBACK Form1::button_proc(HWND window, UINT message, WPARAM wparam, LP
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-                                  UINT_PTR id, DWORD_PTR data) {
-  auto* self = reinterpret_cast<Form1*>(data);
+LRESULT CALLBACK ChatWindow::text_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                       UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<ChatWindow*>(data);
   if (message == WM_GETDLGCODE) {
     LRESULT code = DefSubclassProc(window, message, wparam, lparam);
     const auto* key = reinterpret_cast<const MSG*>(lparam);
@@ -492,7 +414,7 @@ LRESULT CALLBACK Form1::text_proc(HWND window, UINT message, WPARAM wparam, LPAR
   }
   if (message == WM_SETFOCUS) self->typing_ = window;
   if (id == kIdText2 && message == WM_CHAR && wparam == VK_RETURN) {
-    self->submit();
+    self->presenter_.submit();
     return 0;
   }
   // The transcript is locked: what the user types there would be lost, so it

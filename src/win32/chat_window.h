@@ -1,6 +1,7 @@
-// Form1: the chat window, with its transcript Text1, input line Text2, the
-// buttons "parla" (Command2) and "modalità assimila" (Command1), Toolbar1,
-// Image1, StatusBar1, the menu bar and the idle timer Timer1.
+// ChatWindow (window class IlveaForm1): the chat window Form1, with its
+// transcript Text1, input line Text2, the buttons "parla" (Command2) and
+// "modalità assimila" (Command1), Toolbar1, Image1, StatusBar1, the menu bar
+// and the idle timer Timer1.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/chat_presenter.h"
 #include "win32/wnd.h"
 
 namespace ilvea {
@@ -21,11 +23,14 @@ namespace ilvea::win32 {
 
 class Win32Ui;
 
-class Form1 : public Wnd {
+class ChatWindow : public Wnd, public ChatView {
  public:
   /// Builds the window hidden; `engine` and `ui` must outlive it.
-  Form1(Engine& engine, Win32Ui& ui);
-  ~Form1() override;
+  ChatWindow(Engine& engine, Win32Ui& ui);
+  ~ChatWindow() override;
+
+  /// What the window does with what the user does.
+  ChatPresenter& presenter() { return presenter_; }
 
   /// Shows the window with the focus in Text1.
   void show();
@@ -34,22 +39,28 @@ class Form1 : public Wnd {
   /// Keeps the farewell in view for a moment, then ends the program; nothing
   /// typed meanwhile reaches Ilvea, and the close box still ends it at once.
   void keep_farewell_in_view();
-  /// Appends typed text (Windows-1252) to the transcript. It shows at once
-  /// when a display frame has passed since Text1 last changed or the voice
-  /// is on, else with the next frame or when the engine's output ends,
-  /// whichever comes first.
+  /// Appends typed text (Windows-1252) to the transcript. It shows when the
+  /// presenter's frame pacing says, at the latest when the engine's output ends.
   void append_transcript(std::string_view text);
-  /// Shows at once whatever is still waiting for its frame.
-  void show_pending();
   /// Empties Text1, and whatever is waiting for its frame.
   void clear_transcript();
   /// Makes the bot menu usable; "/kick" stays disabled.
   void enable_bot_menu();
 
+  // ChatView
+  std::string take_input_line() override;
+  void clear_input_line() override;
+  /// Shows at once whatever is still waiting for its frame.
+  void show_pending() override;
+  void show_options() override;
+  void show_knowledge() override;
+  void show_message(std::string_view text) override;
+  OptionsView& options_view() override;
+  void end_program() override;
+
  private:
   bool on_create() override;
   void on_command(int id, int code, HWND control) override;
-  void run_command(int id);
   LRESULT on_notify(NMHDR* header) override;
   void on_timer(UINT_PTR id) override;
   void on_close() override;
@@ -61,10 +72,6 @@ class Form1 : public Wnd {
   void build_menus();
   void build_toolbar();
   void lay_out(UINT dpi);
-  void submit();
-  void new_chat();
-  /// Once the engine's output has ended, its last characters show at once.
-  void after_engine();
   /// What is typed into the locked transcript goes on to the input line;
   /// returns true when `character` was taken.
   bool forward_typing(WPARAM character, LPARAM flags);
@@ -78,6 +85,7 @@ class Form1 : public Wnd {
 
   Engine& engine_;
   Win32Ui& ui_;
+  ChatPresenter presenter_{engine_, *this};
   HWND toolbar1_ = nullptr;
   HWND line1_ = nullptr;
   HWND image1_ = nullptr;

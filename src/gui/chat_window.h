@@ -1,11 +1,14 @@
-// Form1: the chat window. Its controls keep their names as object names
-// (Text1, Text2, Command1, Command2, Toolbar1, Image1, StatusBar1, Timer1, and
-// the menu entries f2, f4, f5, E1, m1 to m6, mm1 to mm3, i2, i4).
+// ChatWindow: the chat window, object name Form1. Its controls keep their
+// names as object names (Text1, Text2, Command1, Command2, Toolbar1, Image1,
+// StatusBar1, Timer1, and the menu entries f2, f4, f5, E1, m1 to m6, mm1 to
+// mm3, i2, i4).
 //
 // The window holds the chat engine for the whole run and is its Ui: the
-// transcript goes into Text1, a yield runs the pending window events, bot mode
-// and the outgoing text live in the options window Form2, which Form1 owns and
-// creates hidden the first time it is needed.
+// transcript goes into Text1, a yield runs the pending window events. It
+// builds its controls from the window table and hands what the user does to
+// its ChatPresenter; the options window Form2, which it owns and creates
+// hidden the first time it is needed, shows the presenter's bot mode and
+// outgoing text.
 #pragma once
 
 #include <QMainWindow>
@@ -13,11 +16,14 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
+#include "app/chat_presenter.h"
+#include "app/window_table.h"
 #include "core/engine.h"
 #include "core/ui.h"
-#include "gui/form2.h"
 #include "gui/knowledge_window.h"
+#include "gui/options_window.h"
 
 class QAction;
 class QLineEdit;
@@ -29,13 +35,13 @@ namespace ilvea {
 
 class TranscriptBox;
 
-class Form1 : public QMainWindow, public Ui {
+class ChatWindow : public QMainWindow, public Ui, public ChatView {
   Q_OBJECT
 
  public:
   /// Builds the window and its engine over `env`, which must outlive it.
-  explicit Form1(Env& env);
-  ~Form1() override;
+  explicit ChatWindow(Env& env);
+  ~ChatWindow() override;
 
   /// The start-up as the user meets it: each notice in a box over the window,
   /// then `sequence` (the engine's start-up sequence, true when it ran), then
@@ -45,9 +51,9 @@ class Form1 : public QMainWindow, public Ui {
 
   Engine& engine() { return m_engine; }
   /// The options window, created hidden when it does not exist.
-  Form2* options();
+  OptionsWindow* options();
   /// The options window if it exists, without creating it.
-  Form2* existingOptions() const { return m_options; }
+  OptionsWindow* existingOptions() const { return m_options; }
   /// The "Cosa so..." window, created hidden when it does not exist.
   KnowledgeWindow* knowledgeWindow();
 
@@ -65,6 +71,14 @@ class Form1 : public QMainWindow, public Ui {
   void end_program() override;
   void end_after_farewell() override;
 
+  // ChatView (show_message and end_program are the Ui's)
+  std::string take_input_line() override;
+  void clear_input_line() override;
+  void show_pending() override;
+  void show_options() override;
+  void show_knowledge() override;
+  OptionsView& options_view() override { return *options(); }
+
  signals:
   /// The program has ended: every window is closed; the event loop should stop.
   void programEnded();
@@ -72,24 +86,14 @@ class Form1 : public QMainWindow, public Ui {
  protected:
   void closeEvent(QCloseEvent* event) override;
 
- private slots:
-  void onText2Return();
-  void newChat();
-  void showOptions();
-  void showKnowledge();
-  void showVersion();
-
  private:
   void buildControls();
   void buildMenus();
-  QAction* addEntry(QMenu* menu, const char* name, const QString& caption);
-  /// Wraps an engine command for a window event: once the engine has ended
-  /// its output, the end of the transcript shows at once, not a frame later.
-  template <typename Command>
-  auto command(Command run);
+  void addEntries(QMenu* menu, std::span<const MenuEntry> entries);
 
   Engine m_engine;
-  QPointer<Form2> m_options;
+  ChatPresenter m_presenter{m_engine, *this};
+  QPointer<OptionsWindow> m_options;
   QPointer<KnowledgeWindow> m_knowledge;
   TranscriptBox* m_text1 = nullptr;
   QLineEdit* m_text2 = nullptr;

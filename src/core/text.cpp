@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace ilvea {
@@ -193,6 +194,32 @@ bool is_control_1252(char c) {
   return b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] < 0xA0);
 }
 
+bool has_control_1252(std::string_view s) {
+  static const std::array<bool, 256> control = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = is_control_1252(static_cast<char>(b));
+    return table;
+  }();
+  // Eight bytes at a time while they are all printable ASCII: none below a
+  // blank, no DEL, none beyond ASCII.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t at = 0;
+  for (; at + 8 <= s.size(); at += 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, s.data() + at, 8);
+    const std::uint64_t del = bytes ^ (0x7F * kOnes);  // a zero byte where a DEL was
+    if (((bytes | (bytes - 0x20 * kOnes) | (del - kOnes)) & kHigh) == 0) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (control[byte(s[i])]) return true;
+    }
+  }
+  for (; at < s.size(); ++at) {
+    if (control[byte(s[at])]) return true;
+  }
+  return false;
+}
+
 std::string blank_controls(std::string s) {
   for (char& c : s) {
     if (is_control_1252(c)) c = ' ';
@@ -203,6 +230,11 @@ std::string blank_controls(std::string s) {
 std::string cp1252_to_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
+  append_cp1252_as_utf8(s, out);
+  return out;
+}
+
+void append_cp1252_as_utf8(std::string_view s, std::string& out) {
   for (char c : s) {
     const unsigned char b = byte(c);
     if (b < 0x80) {
@@ -213,7 +245,6 @@ std::string cp1252_to_utf8(std::string_view s) {
       append_utf8(out, b);
     }
   }
-  return out;
 }
 
 std::string utf8_to_cp1252(std::string_view s) {

@@ -13,9 +13,8 @@
 //
 // The carried token is kept exactly, however long it grows (over knowledge
 // without a blank it doubles at every search), as a small tree of shared
-// pieces: stretches of held text, joins and repeats. A search looks only at its
-// length, its blanks and the parts next to them, never copies it, and spells it
-// out only to say a fragment that it opens.
+// pieces (carried_token.h). The index is token_index.h's; a large file is
+// loaded in shares side by side (knowledge_load.h).
 #pragma once
 
 #include <cstddef>
@@ -26,7 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/carried_token.h"
 #include "core/knowledge_store.h"
+#include "core/token_index.h"
 
 namespace ilvea {
 
@@ -53,13 +54,9 @@ class Knowledge final : public KnowledgeStore {
   bool finds_nothing() const override;
   void pass(std::size_t searches) override;
 
-  /// The held text with the index of its tokens; carried tokens share it.
-  struct Held;
-  /// A part of the carried token.
-  struct Piece;
-  using PiecePtr = std::shared_ptr<const Piece>;
-
  private:
+  using Held = HeldText;
+
   /// Waits until the index of the latest load is built.
   void ready() const;
   void add_line_start(std::size_t start);

@@ -1,0 +1,84 @@
+#include "core/knowledge_load.h"
+
+#include <algorithm>
+
+namespace ilvea {
+namespace {
+
+// The index takes shares of at least this many bytes.
+constexpr std::size_t kSmallestIndexShare = std::size_t{8} << 20;
+
+// Shares of at most this many bytes, so that a position inside one fits in 32 bits.
+constexpr std::size_t kLargestShare = std::size_t{1} << 31;
+
+}  // namespace
+
+std::size_t share_count(std::size_t bytes) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t wanted =
+      std::clamp<std::size_t>(bytes / kSmallestShare, 1, std::min<std::size_t>(cores, 8));
+  return std::max(wanted, bytes / kLargestShare + 1);
+}
+
+void LineShare::run(char* bytes) {
+  // Locals, not members, in the loop: its stores of characters could alias them.
+  char* const out = bytes + begin;
+  std::size_t count = 0;
+  bool open = line_open;
+  const auto next = [&](std::size_t at, char c) {
+    const void* found = std::memchr(bytes + at, c, end - at);
+    return found == nullptr ? end
+                            : static_cast<std::size_t>(static_cast<const char*>(found) - bytes);
+  };
+  std::size_t next_cr = next(begin, '\r');
+  std::size_t next_lf = next(begin, '\n');
+  for (std::size_t in = begin; in < end;) {
+    const std::size_t stop = std::min(next_cr, next_lf);
+    if (stop > in) {
+      if (!open) line_starts.push_back(static_cast<std::uint32_t>(count));
+      open = true;
+      std::memmove(out + count, bytes + in, stop - in);
+      count += stop - in;
+    }
+    if (stop == end) break;
+    open = false;
+    in = stop + 1;
+    if (next_cr == stop) next_cr = next(in, '\r');
+    if (next_lf == stop) next_lf = next(in, '\n');
+  }
+  kept = count;
+}
+
+std::vector<LineShare> drop_line_ends(std::string& bytes) {
+  char* const data = bytes.data();
+  const std::size_t size = bytes.size();
+  std::vector<LineShare> shares(share_count(size));
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    shares[i].begin = share_begin(size, shares.size(), i);
+    shares[i].end = share_begin(size, shares.size(), i + 1);
+    shares[i].line_open = shares[i].begin > 0 && !is_line_end(data[shares[i].begin - 1]);
+  }
+  side_by_side(shares.size(), [&](std::size_t i) { shares[i].run(data); });
+  return shares;
+}
+
+void index_all(HeldText& held) {
+  const std::string_view text(held.text);
+  // On every core, in shares of at least kSmallestIndexShare: each share's
+  // table holds the words it meets, so that with larger shares the tables
+  // together stay small beside the text.
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::clamp<std::size_t>(text.size() / kSmallestIndexShare, 1, cores);
+  std::vector<TextIndex> parts(count);
+  side_by_side(count, [&](std::size_t i) {
+    const std::size_t begin = share_begin(text.size(), count, i);
+    const std::size_t end = share_begin(text.size(), count, i + 1);
+    parts[i].scan(text.substr(begin, end - begin), 0, end - begin);
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    held.join_share(parts[i], share_begin(text.size(), count, i), text);
+    parts[i] = {};
+  }
+}
+
+}  // namespace ilvea

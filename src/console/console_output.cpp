@@ -46,16 +46,16 @@ std::string screen_text(std::string_view cp1252) {
   return out;
 }
 
-// True iff none of the eight bytes at `p` is a CR or beyond ASCII: they go out
-// as they are.
-bool plain_word(const char* p) {
+// The top bit of each of the eight bytes at `p` that is a CR or beyond ASCII,
+// and maybe of later ones: the lowest set bit is the first of them.
+std::uint64_t odd_bytes(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   constexpr std::uint64_t kCr = 0x0D * kOnes;
   std::uint64_t bytes = 0;
   std::memcpy(&bytes, p, 8);
   const std::uint64_t cr = bytes ^ kCr;  // a zero byte where a CR was
-  return ((bytes | ((cr - kOnes) & ~cr)) & kHigh) == 0;
+  return (bytes | ((cr - kOnes) & ~cr)) & kHigh;
 }
 
 // The UTF-8 form of each Windows-1252 byte: at most three bytes.
@@ -157,26 +157,33 @@ void ConsoleOutput::transcript(std::string_view text) {
 void ConsoleOutput::send_transcript() { flush(stdout); }
 
 // screen_text(text) written out a buffer at a time, however long the text:
-// plain stretches are copied eight bytes at a time.
+// the bytes before a CR or one beyond ASCII are copied eight at a time.
 void ConsoleOutput::write_screen_text(std::string_view text) {
   constexpr std::size_t kBuffer = 64 * 1024;
-  // Room for the longest step past a full buffer.
-  if (screen_.size() < kBuffer + 8) screen_.resize(kBuffer + 8);
+  // Room for the longest step past a full buffer: eight bytes, then three.
+  if (screen_.size() < kBuffer + 16) screen_.resize(kBuffer + 16);
   const std::array<Utf8Form, 256>& forms = utf8_forms();
   char* const begin = screen_.data();
   char* out = begin;
   for (std::size_t at = 0; at < text.size();) {
-    if (at + 8 <= text.size() && plain_word(text.data() + at)) {
+    bool whole_word = false;
+    if (at + 8 <= text.size()) {
+      const std::uint64_t odd = odd_bytes(text.data() + at);
       std::memcpy(out, text.data() + at, 8);
-      out += 8;
-      at += 8;
-    } else if (kLineEnd == "\n" && text[at] == '\r' && at + 1 < text.size() &&
-               text[at + 1] == '\n') {
-      ++at;  // CR LF goes out as LF
-    } else {
-      const Utf8Form& form = forms[static_cast<unsigned char>(text[at++])];
-      std::memcpy(out, form.bytes.data(), form.bytes.size());
-      out += form.size;
+      const std::size_t plain = odd == 0 ? 8 : static_cast<std::size_t>(first_set_byte(odd));
+      out += plain;
+      at += plain;
+      whole_word = plain == 8;
+    }
+    // Then a CR or a byte beyond ASCII, or one of the last few bytes.
+    if (!whole_word) {
+      if (kLineEnd == "\n" && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;  // CR LF goes out as LF
+      } else {
+        const Utf8Form& form = forms[static_cast<unsigned char>(text[at++])];
+        std::memcpy(out, form.bytes.data(), form.bytes.size());
+        out += form.size;
+      }
     }
     if (out - begin >= static_cast<std::ptrdiff_t>(kBuffer)) {
       write_utf8(stdout, std::string_view(begin, static_cast<std::size_t>(out - begin)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -189,6 +190,12 @@ std::string to_lower_1252(std::string_view s) {
   return out;
 }
 
+int first_set_byte(std::uint64_t bits) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(bits)
+                                                     : std::countl_zero(bits)) /
+         8;
+}
+
 bool is_control_1252(char c) {
   const unsigned char b = byte(c);
   return b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] < 0xA0);
@@ -200,19 +207,24 @@ bool has_control_1252(std::string_view s) {
     for (int b = 0; b < 256; ++b) table[b] = is_control_1252(static_cast<char>(b));
     return table;
   }();
-  // Eight bytes at a time while they are all printable ASCII: none below a
-  // blank, no DEL, none beyond ASCII.
+  // Eight bytes at a time: a byte below a blank, a DEL or one beyond ASCII
+  // sets the top bit of its own byte of `odd`, and the lowest set bit is the
+  // first of them; only those may be controls.
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::size_t at = 0;
-  for (; at + 8 <= s.size(); at += 8) {
+  while (at + 8 <= s.size()) {
     std::uint64_t bytes = 0;
     std::memcpy(&bytes, s.data() + at, 8);
     const std::uint64_t del = bytes ^ (0x7F * kOnes);  // a zero byte where a DEL was
-    if (((bytes | (bytes - 0x20 * kOnes) | (del - kOnes)) & kHigh) == 0) continue;
-    for (std::size_t i = at; i < at + 8; ++i) {
-      if (control[byte(s[i])]) return true;
+    const std::uint64_t odd = (bytes | (bytes - 0x20 * kOnes) | (del - kOnes)) & kHigh;
+    if (odd == 0) {
+      at += 8;
+      continue;
     }
+    at += static_cast<std::size_t>(first_set_byte(odd));
+    if (control[byte(s[at])]) return true;
+    ++at;
   }
   for (; at < s.size(); ++at) {
     if (control[byte(s[at])]) return true;

@@ -6,6 +6,7 @@
 // consulted. UTF-8 appears only at the edges (widgets, terminal, file names).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ bool is_control_1252(char c);
 /// True iff `s` holds a control character; a long text of plain ASCII is
 /// looked at eight bytes at a time.
 bool has_control_1252(std::string_view s);
+/// The place, from 0, of the first byte in memory order of a word read from
+/// memory whose top bit is set in `bits`, which must not be 0.
+int first_set_byte(std::uint64_t bits);
 /// Returns `s` with every control character turned into a blank. The engine
 /// puts every line typed in and every line said through it, so that no control
 /// is learned, stored, shown, spoken or relayed: one escape sequence in a

@@ -46,8 +46,9 @@ std::string screen_text(std::string_view cp1252) {
   return out;
 }
 
-// The top bit of each of the eight bytes at `p` that is a CR or beyond ASCII,
-// and maybe of later ones: the lowest set bit is the first of them.
+// The top bit of each of the eight bytes at `p` that is a CR or beyond ASCII
+// (and maybe, by a borrow, of a byte beside one): no such byte comes before
+// the first set one.
 std::uint64_t odd_bytes(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;

@@ -208,8 +208,9 @@ bool has_control_1252(std::string_view s) {
     return table;
   }();
   // Eight bytes at a time: a byte below a blank, a DEL or one beyond ASCII
-  // sets the top bit of its own byte of `odd`, and the lowest set bit is the
-  // first of them; only those may be controls.
+  // sets the top bit of its own byte of `odd` (and a borrow may set that of a
+  // byte beside it), so no such byte comes before the first set one; only
+  // they may be controls.
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   std::size_t at = 0;

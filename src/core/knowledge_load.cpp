@@ -97,8 +97,9 @@ void close_up(std::string& bytes, std::vector<LineShare>& shares,
     while (!own.empty() && (at[i] + own.back()) >> 32 > wraps.size()) {
       const std::size_t boundary = (wraps.size() + 1) << 32;
       const std::size_t from = boundary > at[i] ? boundary - at[i] : 0;
-      const auto first = std::lower_bound(own.begin(), own.end(), from,
-                                          [](std::uint32_t start, std::size_t v) { return start < v; });
+      const auto first =
+          std::lower_bound(own.begin(), own.end(), from,
+                           [](std::uint32_t start, std::size_t v) { return start < v; });
       wraps.push_back(first_line[i] + static_cast<std::size_t>(first - own.begin()));
     }
     shares[i].line_starts = {};

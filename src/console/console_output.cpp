@@ -1,6 +1,9 @@
 #include "console/console_output.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <windows.h>
 #define ILVEA_ISATTY(fd) _isatty(fd)
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #define ILVEA_ISATTY(fd) isatty(fd)
 #endif
@@ -42,20 +46,36 @@ std::string screen_text(std::string_view cp1252) {
   return out;
 }
 
-// The end of the stretch from `at` on that goes out as it is: no CR, no byte
-// beyond ASCII. Eight bytes at a time.
-std::size_t plain_end(std::string_view text, std::size_t at) {
+// The top bit of each of the eight bytes at `p` that is a CR or beyond ASCII
+// (and maybe, by a borrow, of a byte beside one): no such byte comes before
+// the first set one.
+std::uint64_t odd_bytes(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   constexpr std::uint64_t kCr = 0x0D * kOnes;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, text.data() + at, 8);
-    const std::uint64_t cr = bytes ^ kCr;  // a zero byte where a CR was
-    if (((bytes | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;
-  }
-  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80 && text[at] != '\r') ++at;
-  return at;
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, 8);
+  const std::uint64_t cr = bytes ^ kCr;  // a zero byte where a CR was
+  return (bytes | ((cr - kOnes) & ~cr)) & kHigh;
+}
+
+// The UTF-8 form of each Windows-1252 byte: at most three bytes.
+struct Utf8Form {
+  std::array<char, 3> bytes{};
+  std::uint8_t size = 0;
+};
+
+const std::array<Utf8Form, 256>& utf8_forms() {
+  static const std::array<Utf8Form, 256> forms = [] {
+    std::array<Utf8Form, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+      const std::string utf8 = cp1252_to_utf8(std::string(1, static_cast<char>(b)));
+      std::copy(utf8.begin(), utf8.end(), table[b].bytes.begin());
+      table[b].size = static_cast<std::uint8_t>(utf8.size());
+    }
+    return table;
+  }();
+  return forms;
 }
 
 void end_if_unread(std::FILE* stream) {
@@ -116,6 +136,11 @@ ConsoleOutput::ConsoleOutput(bool terminal)
     : terminal_(terminal), typing_shown_(terminal || ILVEA_ISATTY(1) != 0) {
   // A pipe or a file takes the transcript in large writes.
   if (!typing_shown_) std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+#if defined(F_SETPIPE_SZ)
+  // A pipe that holds more than one buffer lets its reader take a long reply
+  // while the next buffer is made. Where it cannot grow, it stays as it is.
+  if (!typing_shown_) (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+#endif
 }
 
 void ConsoleOutput::transcript(std::string_view text) {
@@ -133,30 +158,40 @@ void ConsoleOutput::transcript(std::string_view text) {
 void ConsoleOutput::send_transcript() { flush(stdout); }
 
 // screen_text(text) written out a buffer at a time, however long the text:
-// plain stretches are copied as they are.
+// the bytes before a CR or one beyond ASCII are copied eight at a time.
 void ConsoleOutput::write_screen_text(std::string_view text) {
   constexpr std::size_t kBuffer = 64 * 1024;
-  screen_.clear();
+  // Room for the longest step past a full buffer: eight bytes, then three.
+  if (screen_.size() < kBuffer + 16) screen_.resize(kBuffer + 16);
+  const std::array<Utf8Form, 256>& forms = utf8_forms();
+  char* const begin = screen_.data();
+  char* out = begin;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t plain = plain_end(text, at);
-    screen_.append(text, at, plain - at);
-    at = plain;
-    if (at < text.size() && text[at] == '\r') {
-      if (kLineEnd == "\r\n" || text.substr(at, 2) != "\r\n") screen_ += '\r';
-      ++at;
-    } else if (at < text.size()) {
-      std::size_t high = at;
-      while (high < text.size() && static_cast<unsigned char>(text[high]) >= 0x80) ++high;
-      screen_ += cp1252_to_utf8(text.substr(at, high - at));
-      at = high;
+    bool whole_word = false;
+    if (at + 8 <= text.size()) {
+      const std::uint64_t odd = odd_bytes(text.data() + at);
+      std::memcpy(out, text.data() + at, 8);
+      const std::size_t plain = odd == 0 ? 8 : static_cast<std::size_t>(first_set_byte(odd));
+      out += plain;
+      at += plain;
+      whole_word = plain == 8;
     }
-    if (screen_.size() >= kBuffer) {
-      write_utf8(stdout, screen_);
-      screen_.clear();
+    // Then a CR or a byte beyond ASCII, or one of the last few bytes.
+    if (!whole_word) {
+      if (kLineEnd == "\n" && text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;  // CR LF goes out as LF
+      } else {
+        const Utf8Form& form = forms[static_cast<unsigned char>(text[at++])];
+        std::memcpy(out, form.bytes.data(), form.bytes.size());
+        out += form.size;
+      }
+    }
+    if (out - begin >= static_cast<std::ptrdiff_t>(kBuffer)) {
+      write_utf8(stdout, std::string_view(begin, static_cast<std::size_t>(out - begin)));
+      out = begin;
     }
   }
-  write_utf8(stdout, screen_);
-  screen_.clear();
+  write_utf8(stdout, std::string_view(begin, static_cast<std::size_t>(out - begin)));
 }
 
 void ConsoleOutput::terminal_transcript(std::string_view text) {

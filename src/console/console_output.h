@@ -71,7 +71,7 @@ class ConsoleOutput {
   const bool typing_shown_;  // standard output is a screen
   std::function<void()> before_output_;
   bool at_line_start_ = true;  // the cursor is at the start of a line
-  std::string screen_;         // what goes out next, in a pipe or a file
+  std::string screen_;         // a buffer of what goes out, in a pipe or a file
   // In a terminal:
   bool hiding_echo_ = false;
   std::string echo_;             // the last echo, as the transcript holds it

@@ -152,7 +152,7 @@ void Engine::uscita(std::string_view s) {
   // line that holds one is copied, so a long fragment costs no copy.
   std::string blanked;
   std::string_view line = s;
-  if (std::any_of(s.begin(), s.end(), is_control_1252)) {
+  if (has_control_1252(s)) {
     blanked = blank_controls(std::string(s));
     line = blanked;
   }

@@ -85,11 +85,7 @@ void Knowledge::load(std::string file_bytes) {
   // the shares' lines join in file order.
   line_open_ = !held.text.empty() && !is_line_end(held.text.back());
   std::vector<LineShare> shares = drop_line_ends(held.text);
-  std::size_t lines = 0;
-  for (const LineShare& share : shares) lines += share.line_starts.size();
-  // Room for the lines that a run learns, which costs no memory until used.
-  line_starts_.reserve(lines + lines / 8 + 1024);
-  close_up(held.text, shares, [this](std::size_t start) { add_line_start(start); });
+  close_up(held.text, shares, line_starts_, line_wraps_);
   const std::size_t at = held.text.size();
 
   // A large text is indexed while the program goes on; what needs the index

@@ -1,6 +1,7 @@
 #include "core/knowledge_load.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ilvea {
 namespace {
@@ -60,6 +61,49 @@ std::vector<LineShare> drop_line_ends(std::string& bytes) {
   }
   side_by_side(shares.size(), [&](std::size_t i) { shares[i].run(data); });
   return shares;
+}
+
+void close_up(std::string& bytes, std::vector<LineShare>& shares,
+              std::vector<std::uint32_t>& starts, std::vector<std::size_t>& wraps) {
+  // Where each share's kept bytes and first line go.
+  std::vector<std::size_t> at(shares.size() + 1, 0);
+  std::vector<std::size_t> first_line(shares.size() + 1, 0);
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    at[i + 1] = at[i] + shares[i].kept;
+    first_line[i + 1] = first_line[i] + shares[i].line_starts.size();
+  }
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    if (at[i] != shares[i].begin) {
+      std::memmove(bytes.data() + at[i], bytes.data() + shares[i].begin, shares[i].kept);
+    }
+  }
+  bytes.resize(at.back());
+  // Room for the lines that a run learns, which costs no memory until used.
+  const std::size_t lines = first_line.back();
+  starts.clear();
+  starts.reserve(lines + lines / 8 + 1024);
+  starts.resize(lines);
+  side_by_side(shares.size(), [&](std::size_t i) {
+    std::uint32_t* const into = starts.data() + first_line[i];
+    const std::vector<std::uint32_t>& own = shares[i].line_starts;
+    // The low 32 bits of a start: the shares are shorter than 4 GiB.
+    const auto offset = static_cast<std::uint32_t>(at[i]);
+    for (std::size_t j = 0; j < own.size(); ++j) into[j] = own[j] + offset;
+  });
+  // The first line of every further 4 GiB.
+  wraps.clear();
+  for (std::size_t i = 0; i < shares.size(); ++i) {
+    const std::vector<std::uint32_t>& own = shares[i].line_starts;
+    while (!own.empty() && (at[i] + own.back()) >> 32 > wraps.size()) {
+      const std::size_t boundary = (wraps.size() + 1) << 32;
+      const std::size_t from = boundary > at[i] ? boundary - at[i] : 0;
+      const auto first =
+          std::lower_bound(own.begin(), own.end(), from,
+                           [](std::uint32_t start, std::size_t v) { return start < v; });
+      wraps.push_back(first_line[i] + static_cast<std::size_t>(first - own.begin()));
+    }
+    shares[i].line_starts = {};
+  }
 }
 
 void index_all(HeldText& held) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,19 +50,11 @@ struct LineShare {
 /// The kept bytes of each share stay where the share began, until close_up().
 std::vector<LineShare> drop_line_ends(std::string& bytes);
 
-/// Moves the kept bytes of `shares` together and cuts `bytes` to them, giving
-/// add_start(at) the start of every line in file order.
-template <typename AddStart>
-void close_up(std::string& bytes, std::vector<LineShare>& shares, const AddStart& add_start) {
-  std::size_t at = 0;
-  for (LineShare& share : shares) {
-    if (at != share.begin) std::memmove(bytes.data() + at, bytes.data() + share.begin, share.kept);
-    for (const std::uint32_t start : share.line_starts) add_start(at + start);
-    share.line_starts = {};
-    at += share.kept;
-  }
-  bytes.resize(at);
-}
+/// Moves the kept bytes of `shares` together and cuts `bytes` to them; `starts`
+/// becomes the low 32 bits of where every line starts, in file order, and
+/// `wraps` the first line of every further 4 GiB.
+void close_up(std::string& bytes, std::vector<LineShare>& shares,
+              std::vector<std::uint32_t>& starts, std::vector<std::size_t>& wraps);
 
 /// Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(HeldText& held);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace ilvea {
@@ -188,9 +190,47 @@ std::string to_lower_1252(std::string_view s) {
   return out;
 }
 
+int first_set_byte(std::uint64_t bits) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(bits)
+                                                     : std::countl_zero(bits)) /
+         8;
+}
+
 bool is_control_1252(char c) {
   const unsigned char b = byte(c);
   return b < 0x20 || b == 0x7F || (b >= 0x80 && b < 0xA0 && kHighControls[b - 0x80] < 0xA0);
+}
+
+bool has_control_1252(std::string_view s) {
+  static const std::array<bool, 256> control = [] {
+    std::array<bool, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = is_control_1252(static_cast<char>(b));
+    return table;
+  }();
+  // Eight bytes at a time: a byte below a blank, a DEL or one beyond ASCII
+  // sets the top bit of its own byte of `odd` (and a borrow may set that of a
+  // byte beside it), so no such byte comes before the first set one; only
+  // they may be controls.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t at = 0;
+  while (at + 8 <= s.size()) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, s.data() + at, 8);
+    const std::uint64_t del = bytes ^ (0x7F * kOnes);  // a zero byte where a DEL was
+    const std::uint64_t odd = (bytes | (bytes - 0x20 * kOnes) | (del - kOnes)) & kHigh;
+    if (odd == 0) {
+      at += 8;
+      continue;
+    }
+    at += static_cast<std::size_t>(first_set_byte(odd));
+    if (control[byte(s[at])]) return true;
+    ++at;
+  }
+  for (; at < s.size(); ++at) {
+    if (control[byte(s[at])]) return true;
+  }
+  return false;
 }
 
 std::string blank_controls(std::string s) {
@@ -203,6 +243,11 @@ std::string blank_controls(std::string s) {
 std::string cp1252_to_utf8(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
+  append_cp1252_as_utf8(s, out);
+  return out;
+}
+
+void append_cp1252_as_utf8(std::string_view s, std::string& out) {
   for (char c : s) {
     const unsigned char b = byte(c);
     if (b < 0x80) {
@@ -213,7 +258,6 @@ std::string cp1252_to_utf8(std::string_view s) {
       append_utf8(out, b);
     }
   }
-  return out;
 }
 
 std::string utf8_to_cp1252(std::string_view s) {

@@ -21,9 +21,22 @@ std::uint64_t hash_of(std::string_view key) {
     hash = (hash ^ word) * kMultiplier;
     hash ^= hash >> 29;
   }
-  if (at < key.size()) {
+  // The last one to seven bytes, in loads of a fixed size: a copy of a
+  // varying size into the word makes its load wait.
+  if (const std::size_t rest = key.size() - at; rest > 0) {
+    const char* const tail = key.data() + at;
     std::uint64_t word = 0;
-    std::memcpy(&word, key.data() + at, key.size() - at);
+    if (rest >= 4) {
+      std::uint32_t first = 0;
+      std::uint32_t last = 0;
+      std::memcpy(&first, tail, 4);
+      std::memcpy(&last, tail + rest - 4, 4);
+      word = first | std::uint64_t{last} << 32;
+    } else {
+      word = static_cast<unsigned char>(tail[0]) |
+             std::uint64_t{static_cast<unsigned char>(tail[rest / 2])} << 8 |
+             std::uint64_t{static_cast<unsigned char>(tail[rest - 1])} << 16;
+    }
     hash = (hash ^ word) * kMultiplier;
   }
   hash ^= hash >> 32;

@@ -1,6 +1,7 @@
 // The application folder on POSIX systems.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,7 +25,33 @@ namespace {
 
 // Files of this size or more are read in kParts parts side by side.
 constexpr std::size_t kPartsFrom = std::size_t{8} << 20;
-constexpr std::size_t kParts = 4;
+constexpr std::size_t kParts = 8;
+
+// Has the pages of memory[0, size) made present, in parts side by side:
+// a fault per page costs microseconds, and a large text's first touch on
+// one thread would take longer than reading it. Where the system cannot,
+// the pages come on first touch as before.
+void make_present(char* memory, std::size_t size) {
+#if defined(MADV_POPULATE_WRITE)
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(memory) + page - 1) / page * page;
+  const auto end = (reinterpret_cast<std::uintptr_t>(memory) + size) / page * page;
+  if (end <= begin) return;
+  const std::uintptr_t part = (end - begin) / kParts / page * page;
+  std::vector<std::thread> workers;
+  for (std::size_t i = 0; i < kParts; ++i) {
+    const std::uintptr_t from = begin + i * part;
+    const std::uintptr_t to = i + 1 == kParts ? end : from + part;
+    workers.emplace_back([from, to] {
+      (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+#else
+  (void)memory;
+  (void)size;
+#endif
+}
 
 Status posix_error(std::string context, int error) {
   return Status::IoError(std::move(context) + ": " + errno_text(error));
@@ -136,6 +164,7 @@ Status AppFolder::read(AppFile file, std::string* contents) const {
   contents->reserve(expected + expected / 8 + (1 << 16));
   std::size_t got = 0;
   if (expected >= kPartsFrom) {
+    make_present(contents->data(), expected);
     contents->resize(expected);
     std::size_t part_size = expected / kParts;
     std::array<int, kParts> errors{};

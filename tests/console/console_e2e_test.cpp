@@ -471,6 +471,33 @@ TEST_F(ConsoleSessionTest, ArbitraryBytesInTheKnowledgeFile) {
   EXPECT_EQ(folder.read("replicante.txt"), bytes);
 }
 
+// A said line reaches a pipe as UTF-8 whatever its bytes and where they fall
+// in the words that are copied whole: the printable ASCII and Latin-1 bytes and
+// signs of 0x80 to 0x9F (but "[", which hides what follows), after each length
+// of a plain lead.
+TEST_F(ConsoleSessionTest, EveryPrintableByteReachesAPipeAsUtf8) {
+  std::string held = "\x80\x85\x96";
+  std::string utf8 = "\xE2\x82\xAC\xE2\x80\xA6\xE2\x80\x93";
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == ',' || b == '.' || b == '[' || (b >= 0x7F && b < 0xA0)) continue;
+    held += static_cast<char>(b);
+    if (b < 0x80) {
+      utf8 += static_cast<char>(b);
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  for (std::size_t lead = 0; lead < 8; ++lead) {
+    SCOPED_TRACE(lead);
+    const std::string plain(lead, 'a');
+    folder.write("replicante.txt", plain + held + " mare . \r\n");
+    const ConsoleRun result = run("mare?\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("\n>" + plain + utf8 + " mare \n>"), std::string::npos) << result.out;
+  }
+}
+
 // The control characters of a line (C0, DEL, C1): none reaches the terminal,
 // the knowledge, names or log file or the IRC client as it is. Each is a blank
 // from where it comes in, a typed line or a knowledge line, so a statement is

@@ -123,5 +123,24 @@ TEST(ControlTest, EveryByteAndItsBlank) {
   }
 }
 
+// A long text is looked at a word at a time: every byte at every place of a
+// word and of the tail after the last word, among printable ASCII and among
+// letters beyond it, is found a control exactly when it is one.
+TEST(ControlTest, EveryByteAtEveryPlaceOfALongText) {
+  for (const char around : {'a', '~', ' ', '\xE8', '\xA0'}) {
+    for (std::size_t size : {1u, 7u, 8u, 9u, 16u, 21u}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        for (int b = 0; b < 256; ++b) {
+          std::string text(size, around);
+          text[at] = static_cast<char>(b);
+          ASSERT_EQ(has_control_1252(text), is_control_1252(static_cast<char>(b)))
+              << std::hex << b << " at " << std::dec << at << " of " << size;
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(has_control_1252(""));
+}
+
 }  // namespace
 }  // namespace ilvea

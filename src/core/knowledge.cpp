@@ -284,6 +284,11 @@ void Knowledge::carry(std::string_view token) {
   settled_ = false;
 }
 
+PiecePtr Knowledge::carried_pieces() const {
+  ready();
+  return token_;
+}
+
 bool Knowledge::settled() const {
   ready();
   return settled_;

@@ -54,6 +54,9 @@ class Knowledge final : public KnowledgeStore {
   bool finds_nothing() const override;
   void pass(std::size_t searches) override;
 
+  /// The carried token as its pieces, for the tests that bound its size.
+  PiecePtr carried_pieces() const;
+
  private:
   using Held = HeldText;
 

@@ -803,6 +803,8 @@ TEST(ProbeTest, ALineOfManyProbesSearchesEachWordAFewTimes) {
   const char* const files[] = {
       "il gatto \xE8 nero . \r\nLuca ama il mare . \r\n",  // settles
       "il gatto nero\r\nLuca ama il mare",                 // no period: finds nothing
+      "gattonero.Lucaamailmare.",                          // no blank: finds nothing
+      "Luca ama.il mare",                                  // blanks after the last period
       "",
   };
   constexpr std::size_t kProbes = 300;

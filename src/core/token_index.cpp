@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/knowledge_load.h"
 #include "core/text.h"
 
 namespace ilvea {
@@ -29,6 +30,91 @@ std::uint64_t hash_of(std::string_view key) {
   hash ^= hash >> 32;
   hash *= kMultiplier;
   return hash ^ (hash >> 29);
+}
+
+// Calls each(blank, token) for every blank of text[from, to) with the token
+// it closes, `prev` being the blank before `from`; the first blank of the text
+// (no blank before it) closes nothing that is indexed. Stops when each returns
+// false.
+template <typename Each>
+void each_closing(std::string_view text, std::size_t prev, std::size_t from, std::size_t to,
+                  const Each& each) {
+  for (std::size_t at = from; at < to;) {
+    const void* found = std::memchr(text.data() + at, ' ', to - at);
+    if (found == nullptr) return;
+    const auto blank = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    if (prev != npos && !each(blank, text.substr(prev + 1, blank - prev - 1))) return;
+    prev = blank;
+    at = blank + 1;
+  }
+}
+
+// The next blank at or after `from`, or npos.
+std::size_t blank_from(std::string_view text, std::size_t from) {
+  if (from >= text.size()) return npos;
+  const void* found = std::memchr(text.data() + from, ' ', text.size() - from);
+  return found == nullptr ? npos
+                          : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+}
+
+// The remaining text is looked through in shares side by side past this size.
+constexpr std::size_t kSmallestLookShare = std::size_t{4} << 20;
+
+// For each of `keys`, the first blank after `after` that closes a token of
+// that key, or npos. The text past `after` is looked through in shares side by
+// side, each from its first blank; the earliest share that finds a key wins.
+std::vector<std::size_t> next_closings(std::string_view text, std::size_t after,
+                                       const std::vector<std::string>& keys) {
+  std::vector<std::size_t> found(keys.size(), npos);
+  if (keys.empty() || after == npos) return found;
+  std::array<bool, 256> first{};  // the first characters of the keys
+  bool empty = false;             // a key of a token without a character
+  for (const std::string& key : keys) {
+    if (key.empty()) {
+      empty = true;
+    } else {
+      first[static_cast<unsigned char>(key.front())] = true;
+    }
+  }
+  const std::size_t rest = text.size() - after - 1;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t count = std::clamp<std::size_t>(rest / kSmallestLookShare, 1, cores);
+  // Share i closes the tokens of the blanks in (starts[i], starts[i + 1]].
+  std::vector<std::size_t> starts(count + 1, npos);
+  starts[0] = after;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t from = std::max(after + 1 + share_begin(rest, count, i), starts[i - 1] + 1);
+    starts[i] = starts[i - 1] == npos ? npos : blank_from(text, from);
+  }
+  std::vector<std::vector<std::size_t>> shares(count, std::vector<std::size_t>(keys.size(), npos));
+  side_by_side(count, [&](std::size_t i) {
+    if (starts[i] == npos) return;
+    const std::size_t to = starts[i + 1] == npos ? text.size() : starts[i + 1] + 1;
+    std::vector<std::size_t>& mine = shares[i];
+    std::size_t left = keys.size();
+    std::string key;
+    each_closing(text, starts[i], starts[i] + 1, to,
+                 [&](std::size_t blank, std::string_view token) {
+                   const std::size_t lead = token.find_first_not_of(",.");
+                   if (lead == std::string_view::npos
+                           ? !empty
+                           : !first[static_cast<unsigned char>(lower(token[lead]))]) {
+                     return true;
+                   }
+                   key_of(token, key);
+                   for (std::size_t k = 0; k < keys.size(); ++k) {
+                     if (mine[k] == npos && keys[k] == key) {
+                       mine[k] = blank;
+                       --left;
+                     }
+                   }
+                   return left > 0;
+                 });
+  });
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    for (std::size_t i = 0; i < count && found[k] == npos; ++i) found[k] = shares[i][k];
+  }
+  return found;
 }
 
 }  // namespace
@@ -61,7 +147,11 @@ std::size_t count_cuts(std::string_view span) {
 void TokenTable::insert(std::string_view key, std::size_t closing) {
   if (2 * (ends_.size() + 1) > slots_.size()) grow();
   const std::size_t slot = slot_of(key, hash_of(key));
-  if (slots_[slot] != 0) return;
+  if (slots_[slot] != 0) {
+    std::size_t& recorded = closes_[slots_[slot] - 1];
+    recorded = std::min(recorded, closing);
+    return;
+  }
   keys_ += key;
   ends_.push_back(keys_.size());
   closes_.push_back(closing);
@@ -78,6 +168,22 @@ std::size_t TokenTable::find(std::string_view word) const {
   if (slots_.empty() || std::any_of(word.begin(), word.end(), is_cut)) return npos;
   const std::size_t entry = slots_[slot_of(word, hash_of(word))];
   return entry == 0 ? npos : closes_[entry - 1];
+}
+
+void TokenTable::assign(std::string_view key, std::size_t closing) {
+  if (2 * (ends_.size() + 1) > slots_.size()) grow();
+  const std::size_t slot = slot_of(key, hash_of(key));
+  if (slots_[slot] != 0) {
+    closes_[slots_[slot] - 1] = closing;
+    return;
+  }
+  insert(key, closing);
+}
+
+void TokenTable::move_after(std::size_t after, std::size_t added, std::size_t removed) {
+  for (std::size_t& closing : closes_) {
+    if (closing > after && closing != npos) closing = closing + added - removed;
+  }
 }
 
 std::string_view TokenTable::key(std::size_t entry) const {
@@ -162,6 +268,63 @@ void TextIndex::join_share(const TextIndex& share, std::size_t at, std::string_v
   }
   if (share.last_cut != npos) last_cut = at + share.last_cut;
   cuts += share.cuts;
+}
+
+// The blanks that close tokens of the old text from the one before `begin` to
+// the first one at or after `end` (the window) change; the tokens after the
+// window stay as they were, moved by the change of length, and so do their
+// closings. A key whose first closing lay in the window needs its next one
+// after it; the keys of the new window take their closing there when it is
+// earlier than the one recorded.
+void HeldText::replace(std::size_t begin, std::size_t end, std::string_view added) {
+  const std::string_view old(text);
+  const std::size_t before = begin == 0 ? npos : old.substr(0, begin).rfind(' ');
+  const std::size_t after = blank_from(old, end);
+  const std::size_t window_end = after == npos ? old.size() : after + 1;
+
+  std::vector<std::string> lost;  // keys first closed in the old window
+  std::string key;
+  each_closing(old, before, begin, window_end, [&](std::size_t blank, std::string_view token) {
+    key_of(token, key);
+    if (tokens.find(key) == blank) lost.push_back(key);
+    return true;
+  });
+  const std::vector<std::size_t> next = next_closings(old, after, lost);
+  const std::size_t removed_cuts = count_cuts(old.substr(begin, end - begin));
+  if (last_cut != npos && last_cut >= begin && last_cut < end) {
+    const std::size_t cut = begin == 0 ? npos : old.substr(0, begin).find_last_of(",.");
+    last_cut = cut;
+  }
+
+  const std::size_t removed = end - begin;
+  text.replace(begin, removed, added);
+  const std::string_view now(text);
+  const auto moved = [&](std::size_t at) { return at + added.size() - removed; };
+
+  if (after != npos) tokens.move_after(after, added.size(), removed);
+  for (std::size_t k = 0; k < lost.size(); ++k) {
+    tokens.assign(lost[k], next[k] == npos ? npos : moved(next[k]));
+  }
+  const std::size_t new_window_end = after == npos ? now.size() : moved(after) + 1;
+  each_closing(now, before, begin, new_window_end, [&](std::size_t blank, std::string_view token) {
+    key_of(token, key);
+    tokens.insert(key, blank);
+    return true;
+  });
+
+  if (first_blank == npos || first_blank >= begin) first_blank = blank_from(now, begin);
+  if (after != npos) {
+    last_blank = moved(last_blank);
+  } else {
+    const std::size_t in_added = added.rfind(' ');
+    last_blank = in_added != std::string_view::npos ? begin + in_added : before;
+  }
+  if (last_cut != npos && last_cut >= end) {
+    last_cut = moved(last_cut);
+  } else if (const std::size_t cut = added.find_last_of(",."); cut != std::string_view::npos) {
+    last_cut = begin + cut;
+  }
+  cuts = cuts - removed_cuts + count_cuts(added);
 }
 
 }  // namespace ilvea

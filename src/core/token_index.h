@@ -31,12 +31,17 @@ std::size_t count_cuts(std::string_view span);
 /// Distinct keys of tokens, each with the blank that first closes it.
 class TokenTable {
  public:
-  /// Records `closing` for `key` unless the key is there.
+  /// Records `closing` for `key` unless an earlier one is recorded.
   void insert(std::string_view key, std::size_t closing);
   /// Records every key of `other` not yet here, its closing moved by `offset`.
   void insert_all(const TokenTable& other, std::size_t offset);
   /// The closing blank recorded for `word`, lower-case, or npos.
   std::size_t find(std::string_view word) const;
+  /// Records `closing` for `key`, npos for none: a key once met keeps its
+  /// entry.
+  void assign(std::string_view key, std::size_t closing);
+  /// Moves every closing after `after` by `added` bytes on and `removed` back.
+  void move_after(std::size_t after, std::size_t added, std::size_t removed);
 
  private:
   std::string_view key(std::size_t entry) const;
@@ -69,6 +74,10 @@ struct TextIndex {
 /// A text with its index; the carried token's pieces share it.
 struct HeldText : TextIndex {
   std::string text;
+
+  /// Replaces text[begin, end) with `added`, and the index with the index of
+  /// the new text, without scanning all of it again.
+  void replace(std::size_t begin, std::size_t end, std::string_view added);
 };
 
 }  // namespace ilvea

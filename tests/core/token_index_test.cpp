@@ -15,9 +15,10 @@ namespace {
 constexpr std::size_t npos = std::string::npos;
 
 // The plain reading: every token after the first blank, keyed, with the blank
-// that first closes it; the blanks and cuts.
+// that first closes it and how many close one; the blanks and cuts.
 struct Model {
   std::map<std::string, std::size_t> closings;
+  std::map<std::string, std::uint32_t> counts;
   std::size_t first_blank = npos;
   std::size_t last_blank = npos;
   std::size_t last_cut = npos;
@@ -36,6 +37,7 @@ struct Model {
           if (!is_cut(text[k])) key += to_lower_1252(text[k]);
         }
         closings.emplace(key, i);
+        ++counts[key];
       } else {
         first_blank = i;
       }
@@ -53,6 +55,7 @@ void expect_index(const TextIndex& index, const std::string& text, const std::st
   EXPECT_EQ(index.cuts, model.cuts) << trail;
   for (const auto& [key, closing] : model.closings) {
     EXPECT_EQ(index.tokens.find(key), closing) << trail << " / " << key;
+    EXPECT_EQ(index.tokens.count(key), model.counts.at(key)) << trail << " / " << key;
   }
   for (const char* absent : {"zz", "a.", "a,b"}) {
     EXPECT_EQ(index.tokens.find(absent), npos) << trail << " / " << absent;

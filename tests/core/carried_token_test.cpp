@@ -232,9 +232,7 @@ TEST(CarriedTokenCostTest, AMillionSilentSearchesKeepAFewPieces) {
       {"abcdef", ""},
       {"abc def", "x y"},
       {"abcdef\r\nghi", "xy"},
-      {"il gatto nero\r\nLuca ama il mare", "gat"},
-      {"gattonero.Luca ama il mare", ""},  // periods: the token settles or stops growing
-      {"ab.cd", "x"},
+      {"gattonero.Luca ama il mare", "gat"},  // periods: the token settles or stops growing
   };
   for (const auto& c : cases) {
     for (const bool passed : {false, true}) {

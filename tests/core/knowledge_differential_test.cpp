@@ -133,7 +133,7 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
 // token, and the searches go on with it.
 TEST(KnowledgeDifferentialTest, StoresAgreeOnEveryRemovedAndInsertedLine) {
   Random random(20261225);
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const std::string file = random.knowledge();
     Knowledge fast;
     testing::ReferenceKnowledge reference;

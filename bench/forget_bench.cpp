@@ -1,14 +1,19 @@
 // What Ilvea knows, at scale: over a generated knowledge file of LINES learned
 // lines (default 10^7) in a folder of its own, times opening the view, each
-// search page, forgetting and restoring one sentence and ordinary lines before
-// and after, and prints them as "key=value" lines (milliseconds, medians).
+// search page, forgetting and restoring one sentence (the newest, one in the
+// middle, the oldest) and ordinary lines before and after, and prints them as "key=value" lines
+// (milliseconds, medians).
 //
 //   forget_bench [LINES]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_world.h"
@@ -48,7 +53,16 @@ void report(const char* key, double value) { std::printf("%s=%.3f\n", key, value
 
 int run(std::size_t lines) {
   TempFolder folder;
-  write_italian_knowledge(knowledge_path(folder.path()), lines);
+  {
+    // The oldest line holds words found nowhere else, as a typo would.
+    const std::filesystem::path generated = folder.path() / "generated.txt";
+    write_italian_knowledge(generated, lines - 1);
+    std::ofstream out(knowledge_path(folder.path()), std::ios::binary);
+    std::ifstream in(generated, std::ios::binary);
+    out << "il wombat azzurrognolo . \r\n" << in.rdbuf();
+    in.close();
+    std::filesystem::remove(generated);
+  }
   // One record appended and flushed: what a forget costs on this disk beyond its own work.
   std::vector<double> fsyncs;
   const AppFolder probe(folder.path());
@@ -101,6 +115,18 @@ int run(std::size_t lines) {
   report("forget_then_line_ms", median(forgets_answered));
   report("restore_ms", median(restores));
   report("restore_then_line_ms", median(restores_answered));
+  // The text and its index change where the line is: a line in the middle
+  // moves half of them, the oldest all of them, and its words were first met
+  // there, so their next place is looked for in all the others.
+  for (const auto& [name, row] : {std::pair{"middle", lines / 2}, std::pair{"oldest", lines - 1}}) {
+    std::vector<double> forgot, restored;
+    for (int i = 0; i < 5; ++i) {
+      forgot.push_back(time_ms([&] { (void)browser->forget({row}); }));
+      restored.push_back(time_ms([&] { (void)browser->restore({0}); }));
+    }
+    report((std::string("forget_") + name + "_ms").c_str(), median(forgot));
+    report((std::string("restore_") + name + "_ms").c_str(), median(restored));
+  }
   (void)browser->forget({lines / 2});
   engine.submit("dimmi qualcosa sul mare");  // waits for the index, if the load builds it aside
   report("answered_line_after_ms", lines_ms("dimmi qualcosa sul mare"));

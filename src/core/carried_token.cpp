@@ -1,6 +1,8 @@
 #include "core/carried_token.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 namespace ilvea {
 namespace {
@@ -130,6 +132,68 @@ PiecePtr followed_by(const PiecePtr& token, const PiecePtr& piece, std::size_t c
   }
   return join(token, repeat(piece, count));
 }
+
+namespace {
+
+// apart_from() with the pieces made so far, so that what the token shares it
+// still shares.
+class Apart {
+ public:
+  explicit Apart(const HeldText* held) : held_(held) {}
+
+  PiecePtr operator()(const PiecePtr& p) {
+    if (!p || !reads_held(p.get())) return p;
+    const auto made = made_.find(p.get());
+    if (made != made_.end()) return made->second;
+    PiecePtr apart;
+    switch (p->kind) {
+      case Kind::kText: {
+        std::shared_ptr<const HeldText>& own = copies_[{p->begin, p->end}];
+        if (!own) {
+          auto copy = std::make_shared<HeldText>();
+          copy->text = p->held->text.substr(p->begin, p->end - p->begin);
+          copy->scan(copy->text, 0, copy->text.size());
+          own = std::move(copy);
+        }
+        apart = text_piece(own, 0, own->text.size(), own->text.size() - p->length);
+        break;
+      }
+      case Kind::kJoin:
+        apart = join((*this)(p->first), (*this)(p->second));
+        break;
+      case Kind::kRepeat:
+        apart = repeat((*this)(p->first), p->count);
+        break;
+      case Kind::kEndless:
+        apart = p;
+        break;
+    }
+    made_.emplace(p.get(), apart);
+    return apart;
+  }
+
+ private:
+  // True iff a text piece under `p` reads held_.
+  bool reads_held(const Piece* p) {
+    if (p == nullptr) return false;
+    const auto known = reads_.find(p);
+    if (known != reads_.end()) return known->second;
+    const bool reads = p->kind == Kind::kText
+                           ? p->held.get() == held_
+                           : reads_held(p->first.get()) || reads_held(p->second.get());
+    reads_.emplace(p, reads);
+    return reads;
+  }
+
+  const HeldText* held_;
+  std::map<const Piece*, PiecePtr> made_;
+  std::map<const Piece*, bool> reads_;
+  std::map<std::pair<std::size_t, std::size_t>, std::shared_ptr<const HeldText>> copies_;
+};
+
+}  // namespace
+
+PiecePtr apart_from(const PiecePtr& token, const HeldText* held) { return Apart(held)(token); }
 
 bool spells(std::initializer_list<const PiecePtr*> parts, std::string_view word) {
   std::size_t length = 0;

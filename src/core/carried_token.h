@@ -83,6 +83,11 @@ PiecePtr repeat(const PiecePtr& piece, std::size_t count);
 /// the end of `token`.
 PiecePtr followed_by(const PiecePtr& token, const PiecePtr& piece, std::size_t count);
 
+/// `token` with every stretch of `held`'s text that it reads copied into a
+/// held text of its own: the same token, sharing nothing with `held`, so that
+/// `held` can change under it.
+PiecePtr apart_from(const PiecePtr& token, const HeldText* held);
+
 /// True iff the parts one after the other, lower-cased, are `word`.
 bool spells(std::initializer_list<const PiecePtr*> parts, std::string_view word);
 /// True iff a token closed by a blank of `p` after its first one is `word`.

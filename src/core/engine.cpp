@@ -635,7 +635,12 @@ void Engine::take_knowledge(KnowledgeRead read) {
   loaded_size_ = bytes.size();
   loaded_tail_.clear();
   keep_tail(bytes);
-  forgotten_ = find_forgotten(bytes, forgotten_keys(read.records));
+  const std::vector<LineKey> keys = forgotten_keys(read.records);
+  forgotten_ = find_forgotten(bytes, keys);
+  forgotten_at_their_lines_ =
+      keys.size() == forgotten_.size() &&
+      std::all_of(forgotten_.begin(), forgotten_.end(),
+                  [](const ForgottenLine& f) { return f.key.line == f.line; });
   remove_lines(&bytes, forgotten_);
   knowledge_->load(std::move(bytes));
   ++knowledge_version_;
@@ -776,12 +781,21 @@ Status Engine::mend(std::vector<ChosenLine> lines, bool forget) {
 
 Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
   std::string records;
-  std::vector<std::uint64_t> done;  // each line once, however often chosen
+  struct Forget {
+    std::size_t held;  // the held line
+    ForgottenLine line;
+  };
+  std::vector<Forget> forgets;
+  std::vector<ForgottenLine> restores;
   for (const ChosenLine& choice : lines) {
-    if (std::find(done.begin(), done.end(), choice.file_line) != done.end()) continue;
-    const auto gone =
-        std::find_if(forgotten_.begin(), forgotten_.end(),
-                     [&](const ForgottenLine& f) { return f.line == choice.file_line; });
+    const auto same = [&](const ForgottenLine& f) { return f.line == choice.file_line; };
+    // Each line once, however often chosen.
+    if (std::any_of(forgets.begin(), forgets.end(),
+                    [&](const Forget& f) { return same(f.line); }) ||
+        std::any_of(restores.begin(), restores.end(), same)) {
+      continue;
+    }
+    const auto gone = std::find_if(forgotten_.begin(), forgotten_.end(), same);
     if (forget) {
       // A held line: not forgotten, and holding the text shown.
       if (gone != forgotten_.end()) continue;
@@ -791,13 +805,14 @@ Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
                                    return f.line < choice.file_line;
                                  }));
       if (held >= knowledge_->linecount() || knowledge_->line(held) != choice.text) continue;
-      records +=
-          forget_record({choice.file_line, choice.text.size(), line_hash(choice.text)}, true);
+      const LineKey key{choice.file_line, choice.text.size(), line_hash(choice.text)};
+      records += forget_record(key, true);
+      forgets.push_back({static_cast<std::size_t>(held), {key, choice.file_line, choice.text}});
     } else {
       if (gone == forgotten_.end() || gone->text != choice.text) continue;
       records += forget_record(gone->key, false);
+      restores.push_back(*gone);
     }
-    done.push_back(choice.file_line);
   }
   if (records.empty()) {
     return Status::NotFound(forget ? "la frase scelta non c'\xE8 pi\xF9: cercala di nuovo"
@@ -805,18 +820,57 @@ Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
   }
   const std::string failed =
       forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ";
-  // The files are read first: once the record is stored nothing can fail, so
-  // the held knowledge never stands apart from the files.
+  // While both files are as the held knowledge has them, the held lines change
+  // in memory: they are then what a reload would hold. A restore also needs
+  // every forgotten line at the place its record names, or a reload could find
+  // a record's line elsewhere once the restored one is back.
+  const bool as_held = loaded_stamp_ && knowledge_stamp() == loaded_stamp_ &&
+                       forgotten_stamp() == forgotten_stamp_ &&
+                       (forget || forgotten_at_their_lines_);
+  // Else the files are read first: once the record is stored nothing can
+  // fail, so the held knowledge never stands apart from the files.
   KnowledgeRead read;
-  if (const Status status = read_knowledge(&read); !status.ok()) {
-    return told(Status::IoError(failed + status.message()));
+  if (!as_held) {
+    if (const Status status = read_knowledge(&read); !status.ok()) {
+      return told(Status::IoError(failed + status.message()));
+    }
   }
   const Status status = env_.append_file(AppFile::kForgotten, records);
   if (!status.ok()) return told(Status::IoError(failed + status.message()));
   forgot_ = true;
-  read.records += records;
-  read.forgotten = grown_stamp(AppFile::kForgotten, read.forgotten, records.size());
-  take_knowledge(std::move(read));
+  if (!as_held) {
+    read.records += records;
+    read.forgotten = grown_stamp(AppFile::kForgotten, read.forgotten, records.size());
+    take_knowledge(std::move(read));
+    return Status::Ok();
+  }
+  forgotten_stamp_ = grown_stamp(AppFile::kForgotten, forgotten_stamp_, records.size());
+  const auto by_line = [](const ForgottenLine& a, const ForgottenLine& b) {
+    return a.line < b.line;
+  };
+  // The latest held lines first, so that the held numbers of the others stay.
+  std::sort(forgets.begin(), forgets.end(),
+            [](const Forget& a, const Forget& b) { return a.held > b.held; });
+  for (const Forget& f : forgets) {
+    knowledge_->remove_line(f.held);
+    forgotten_.insert(std::upper_bound(forgotten_.begin(), forgotten_.end(), f.line, by_line),
+                      f.line);
+  }
+  // The earliest first, each at its place among the lines held by then.
+  std::sort(restores.begin(), restores.end(), by_line);
+  const bool file_open =
+      !loaded_tail_.empty() && loaded_tail_.back() != '\r' && loaded_tail_.back() != '\n';
+  for (const ForgottenLine& r : restores) {
+    const std::size_t file_lines = knowledge_->linecount() + forgotten_.size();
+    std::erase_if(forgotten_, [&](const ForgottenLine& f) { return f.line == r.line; });
+    const auto before = static_cast<std::size_t>(
+        std::count_if(forgotten_.begin(), forgotten_.end(),
+                      [&](const ForgottenLine& f) { return f.line < r.line; }));
+    knowledge_->insert_line(static_cast<std::size_t>(r.line) - before, r.text,
+                            file_open && r.line + 1 == file_lines);
+  }
+  ++knowledge_version_;
+  ui_.knowledge_changed();
   return Status::Ok();
 }
 

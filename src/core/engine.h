@@ -106,8 +106,9 @@ class Engine {
   /// The forgotten lines, in the order of the file.
   const std::vector<ForgottenLine>& forgotten() const { return forgotten_; }
   /// Forgets the chosen held lines, or brings the chosen forgotten lines back:
-  /// one append of their records to the forgotten file, then the knowledge is
-  /// loaded again. A choice that no longer matches what is held is passed
+  /// one append of their records to the forgotten file, then the held lines
+  /// change where they are (the files are read again only when something
+  /// else changed them). A choice that no longer matches what is held is passed
   /// over; with none left, fails with NotFound and changes nothing. A failure
   /// of the files is told through the Ui, and changes nothing. At once, or
   /// queued during an output.
@@ -212,6 +213,8 @@ class Engine {
   std::optional<FileStamp> forgotten_stamp_;  // the forgotten file, likewise
   std::vector<ForgottenLine> forgotten_;      // sorted by line
   bool forgot_ = false;                       // this run has written to the forgotten file
+  // Every record's line is at the place it names, and every record has one.
+  bool forgotten_at_their_lines_ = true;
   std::uint64_t knowledge_version_ = 0;
   // In memory until the start-up opens the platform's spool, if it has one.
   std::unique_ptr<TranscriptStore> transcript_ = std::make_unique<MemoryTranscript>();

@@ -39,8 +39,8 @@ struct ForgottenLine {
   LineKey key;             // as recorded
   std::uint64_t line = 0;  // where the file holds it now
   std::string text;        // its bytes
-  // Where it begins, and where the line end after it ends, in the bytes it
-  // was found in.
+  // Where it begins, and where the line end after it ends, in the bytes
+  // find_forgotten found it in; 0 for a line forgotten since.
   std::size_t begin = 0;
   std::size_t after = 0;
 };

@@ -74,12 +74,7 @@ void Knowledge::load(std::string file_bytes) {
   held.text = std::move(file_bytes);
   line_starts_.clear();
   line_wraps_.clear();
-  cut_end_ = 0;
-  p_first_blank_ = npos;
-  p_last_blank_ = npos;
-  p_cuts_ = 0;
-  lead_cuts_ = 0;
-  tail_cuts_ = 0;
+  clear_p();
 
   // The line ends go in shares side by side; then the kept bytes close up and
   // the shares' lines join in file order.
@@ -115,14 +110,74 @@ void Knowledge::add_line_start(std::size_t start) {
   line_starts_.push_back(static_cast<std::uint32_t>(start));
 }
 
+std::size_t Knowledge::line_start(std::size_t i) const {
+  if (i == line_starts_.size()) return held_->text.size();
+  const auto wraps = std::upper_bound(line_wraps_.begin(), line_wraps_.end(), i);
+  return (static_cast<std::size_t>(wraps - line_wraps_.begin()) << 32) | line_starts_[i];
+}
+
 std::string_view Knowledge::line(std::size_t i) const {
-  const auto start = [&](std::size_t n) {
-    const auto wraps = std::upper_bound(line_wraps_.begin(), line_wraps_.end(), n);
-    return (static_cast<std::size_t>(wraps - line_wraps_.begin()) << 32) | line_starts_[n];
-  };
-  const std::size_t begin = start(i);
-  const std::size_t end = i + 1 < line_starts_.size() ? start(i + 1) : held_->text.size();
-  return std::string_view(held_->text).substr(begin, end - begin);
+  const std::size_t begin = line_start(i);
+  return std::string_view(held_->text).substr(begin, line_start(i + 1) - begin);
+}
+
+void Knowledge::remove_line(std::size_t i) {
+  ready();
+  // A held line after the last one would have ended it.
+  if (i + 1 == line_starts_.size()) line_open_ = false;
+  replace(i, 1, {});
+}
+
+void Knowledge::insert_line(std::size_t i, std::string_view text, bool open) {
+  ready();
+  if (i == line_starts_.size()) line_open_ = open;
+  replace(i, 0, text);
+}
+
+// Replaces the `removed` held lines from line `i` on (none or one) with the
+// line `added`, if any: the text and its index are changed where the lines
+// are, and P is found again as a load finds it.
+void Knowledge::replace(std::size_t i, std::size_t removed, std::string_view added) {
+  // The carried token keeps what it reads of the text in texts of its own,
+  // and the pieces of the old text go, so that the text can change in place.
+  token_ = apart_from(token_, held_.get());
+  lead_ = tail_ = rest_ = whole_ = nullptr;
+  said_.clear();
+  if (held_.use_count() > 1) held_ = std::make_shared<Held>(*held_);
+
+  const std::size_t begin = line_start(i);
+  const std::size_t end = line_start(i + removed);
+  held_->replace(begin, end, added);
+
+  // The line starts after the change move with it.
+  const std::size_t lines = line_starts_.size();
+  if (line_wraps_.empty() && held_->text.size() <= UINT32_MAX) {
+    const auto grow = static_cast<std::uint32_t>(added.size() - (end - begin));
+    const auto at = line_starts_.begin() + static_cast<std::ptrdiff_t>(i);
+    if (removed > 0) {
+      line_starts_.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+    } else if (!added.empty()) {
+      line_starts_.insert(at, static_cast<std::uint32_t>(begin));
+    }
+    const std::size_t moved_from = added.empty() ? i : i + 1;
+    for (std::size_t n = moved_from; n < line_starts_.size(); ++n) line_starts_[n] += grow;
+  } else {
+    std::vector<std::size_t> starts;
+    starts.reserve(lines + 1);
+    for (std::size_t n = 0; n < lines; ++n) {
+      if (n == i && !added.empty()) starts.push_back(begin);
+      if (n >= i && n < i + removed) continue;
+      const std::size_t start = line_start(n);
+      starts.push_back(start >= end ? start + added.size() - (end - begin) : start);
+    }
+    if (i == lines && !added.empty()) starts.push_back(begin);
+    line_starts_.clear();
+    line_wraps_.clear();
+    for (const std::size_t start : starts) add_line_start(start);
+  }
+
+  clear_p();
+  index_new_text();
 }
 
 // Drops the line ends from the raw file bytes at text[from..), in place, and
@@ -143,6 +198,16 @@ void Knowledge::take_lines(std::size_t from) {
     text[out++] = c;
   }
   text.resize(out);
+}
+
+// Forgets P, for index_new_text() to find it in all of the held text.
+void Knowledge::clear_p() {
+  cut_end_ = 0;
+  p_first_blank_ = npos;
+  p_last_blank_ = npos;
+  p_cuts_ = 0;
+  lead_cuts_ = 0;
+  tail_cuts_ = 0;
 }
 
 // Moves P to the last cut of the held text and makes the pieces that searches
@@ -278,6 +343,11 @@ void Knowledge::carry(std::string_view token) {
   held->scan(held->text, 0, token.size());
   token_ = text_piece(held, 0, token.size(), count_cuts(token));
   settled_ = false;
+}
+
+PiecePtr Knowledge::carried_pieces() const {
+  ready();
+  return token_;
 }
 
 bool Knowledge::settled() const {

@@ -41,6 +41,9 @@ class Knowledge final : public KnowledgeStore {
   /// Takes over the file's bytes as the held text, without a copy per line.
   void load(std::string file_bytes) override;
   void append(std::string_view file_bytes) override;
+  /// Both change the held text and its index where the line is, in place.
+  void remove_line(std::size_t i) override;
+  void insert_line(std::size_t i, std::string_view text, bool open) override;
 
   std::size_t linecount() const override { return line_starts_.size(); }
   std::size_t size() const override;
@@ -54,13 +57,19 @@ class Knowledge final : public KnowledgeStore {
   bool finds_nothing() const override;
   void pass(std::size_t searches) override;
 
+  /// The carried token as its pieces, for the tests that bound its size.
+  PiecePtr carried_pieces() const;
+
  private:
   using Held = HeldText;
 
   /// Waits until the index of the latest load is built.
   void ready() const;
   void add_line_start(std::size_t start);
+  std::size_t line_start(std::size_t i) const;
+  void replace(std::size_t i, std::size_t removed, std::string_view added);
   void take_lines(std::size_t from);
+  void clear_p();
   void index_new_text();
   Match said(std::size_t closing, bool with_fragment) const;
 

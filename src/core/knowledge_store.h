@@ -33,6 +33,14 @@ class KnowledgeStore {
   /// on into them.
   virtual void append(std::string_view file_bytes) = 0;
 
+  /// Takes the held line `i` out, leaving the held lines as a load of the
+  /// file without it would; the carried token stays as it is.
+  virtual void remove_line(std::size_t i) = 0;
+  /// Puts `text`, a line, back as the held line `i` (from 0 to linecount()),
+  /// leaving the held lines as a load of the file with it would; `open`: it is
+  /// the file's last line, without a line end. The carried token stays.
+  virtual void insert_line(std::size_t i, std::string_view text, bool open) = 0;
+
   virtual std::size_t linecount() const = 0;
   /// The number of held characters: the lines back to back, without line ends.
   virtual std::size_t size() const = 0;

@@ -779,6 +779,10 @@ class CountingStore : public KnowledgeStore {
 
   void load(std::string file_bytes) override { store_.load(std::move(file_bytes)); }
   void append(std::string_view file_bytes) override { store_.append(file_bytes); }
+  void remove_line(std::size_t i) override { store_.remove_line(i); }
+  void insert_line(std::size_t i, std::string_view text, bool open) override {
+    store_.insert_line(i, text, open);
+  }
   std::size_t linecount() const override { return store_.linecount(); }
   std::size_t size() const override { return store_.size(); }
   std::string_view line(std::size_t i) const override { return store_.line(i); }
@@ -803,6 +807,8 @@ TEST(ProbeTest, ALineOfManyProbesSearchesEachWordAFewTimes) {
   const char* const files[] = {
       "il gatto \xE8 nero . \r\nLuca ama il mare . \r\n",  // settles
       "il gatto nero\r\nLuca ama il mare",                 // no period: finds nothing
+      "gattonero.Lucaamailmare.",                          // no blank: finds nothing
+      "Luca ama.il mare",                                  // blanks after the last period
       "",
   };
   constexpr std::size_t kProbes = 300;

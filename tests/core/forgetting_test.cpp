@@ -124,6 +124,32 @@ struct Pair {
     judge_reads_again();
   }
 
+  // Several held lines at once, each by its held number.
+  void forget_all(const std::set<std::size_t>& lines, std::string& trail) {
+    std::vector<Engine::ChosenLine> choices;
+    trail += " | forget";
+    for (const std::size_t line : lines) {
+      choices.push_back(engine.chosen(line));
+      trail += " " + ::testing::PrintToString(choices.back().text);
+      gone.insert(choices.back().file_line);
+    }
+    ASSERT_TRUE(engine.forget(choices).ok()) << trail;
+    judge_reads_again();
+  }
+
+  void restore_all(const std::set<std::size_t>& which, std::string& trail) {
+    std::vector<Engine::ChosenLine> choices;
+    trail += " | restore";
+    for (const std::size_t i : which) {
+      const ForgottenLine& line = engine.forgotten()[i];
+      choices.push_back({line.line, line.text});
+      trail += " " + ::testing::PrintToString(line.text);
+      gone.erase(line.line);
+    }
+    ASSERT_TRUE(engine.restore(choices).ok()) << trail;
+    judge_reads_again();
+  }
+
   void restore(std::size_t which, std::string& trail) {
     const ForgottenLine line = engine.forgotten()[which];
     trail += " | restore " + ::testing::PrintToString(line.text);
@@ -216,6 +242,91 @@ TEST(ForgettingTest, SessionsAnswerAsIfTheForgottenLinesWereNeverWritten) {
   }
 }
 
+// Many forgets and restores in one session, of one line or several, the first
+// and the last lines most often, with statements learned and lines added by
+// another program between them. While the files stay as the held knowledge has
+// them, a forget or restore reads neither file: the held lines change in place.
+TEST(ForgettingTest, ManyForgetsAndRestoresChangeTheHeldLinesInPlace) {
+  Random random(2425);
+  for (int session = 0; session < 200 && !::testing::Test::HasFailure(); ++session) {
+    Pair pair(random.knowledge() + random.knowledge());
+    std::string trail = "file " + ::testing::PrintToString(pair.env.files[AppFile::kKnowledge]);
+    bool read_since = true;  // the files changed since the last read
+    // A held or forgotten line: the first or the last half of the time.
+    const auto some = [&](std::size_t count) {
+      if (random.one_in(2)) return random.one_in(2) ? std::size_t{0} : count - 1;
+      return random.below(count);
+    };
+    for (int step = 0; step < 40 && !::testing::Test::HasFailure(); ++step) {
+      const std::size_t kind = random.below(12);
+      const std::size_t lines = pair.engine.knowledge().linecount();
+      const std::size_t forgotten = pair.engine.forgotten().size();
+      const int reads = pair.env.reads + pair.env.partial_reads;
+      bool mended = false;
+      if (kind < 3 && lines > 0) {
+        std::set<std::size_t> chosen;
+        for (std::size_t n = 1 + random.below(3); n > 0; --n) chosen.insert(some(lines));
+        pair.forget_all(chosen, trail);
+        mended = true;
+      } else if (kind < 6 && forgotten > 0) {
+        std::set<std::size_t> chosen;
+        for (std::size_t n = 1 + random.below(3); n > 0; --n) chosen.insert(some(forgotten));
+        pair.restore_all(chosen, trail);
+        mended = true;
+      } else if (kind == 6 && lines > 0) {
+        const Engine::ChosenLine last = pair.engine.chosen(lines - 1);
+        trail += " | annulla";
+        ASSERT_TRUE(pair.engine.forget_last().ok()) << trail;
+        pair.gone.insert(last.file_line);
+        pair.judge_reads_again();
+        mended = true;
+      } else if (kind == 7) {
+        // Running on into the last line only while that line is held: a
+        // forgotten line that grew is another line, which the judge's file
+        // cannot show.
+        const std::size_t file_lines =
+            testing::split_lines(pair.env.files[AppFile::kKnowledge]).size();
+        const bool last_held = file_lines == 0 || pair.gone.count(file_lines - 1) == 0;
+        const std::string more = (last_held && random.one_in(2) ? "" : "\r\n") + random.knowledge();
+        pair.env.files[AppFile::kKnowledge] += more;
+        pair.judge_env.files[AppFile::kKnowledge] += more;
+        trail += " | added by hand " + ::testing::PrintToString(more);
+        read_since = true;
+        // A line that grew is taken in by the next statement, before it is
+        // chosen as it is now.
+        if (!more.starts_with("\r\n")) {
+          for (Engine* engine : {&pair.engine, &pair.judge}) {
+            const bool learning = engine->state().assimilating;
+            if (!learning) engine->toggle_assimilation();
+            engine->submit("il gatto dorme");
+            if (!learning) engine->toggle_assimilation();
+          }
+          trail += " | learned";
+        }
+      } else if (kind == 8) {
+        pair.engine.toggle_assimilation();
+        pair.judge.toggle_assimilation();
+        trail += " | assimilation switched";
+      } else {
+        const std::string line = random.chat_line();
+        pair.engine.submit(line);
+        pair.judge.submit(line);
+        trail += " | " + ::testing::PrintToString(line);
+      }
+      if (mended && !read_since) {
+        EXPECT_EQ(pair.env.reads + pair.env.partial_reads, reads) << trail << ": read again";
+      }
+      if (!mended && pair.env.reads + pair.env.partial_reads != reads) read_since = false;
+      if (mended && read_since) read_since = false;
+      pair.expect_same(trail);
+      if (pair.judge.knowledge().carried().size() > (1 << 14)) {
+        pair.engine.mutable_knowledge().carry("");
+        pair.judge.mutable_knowledge().carry("");
+      }
+    }
+  }
+}
+
 // The record file read by itself: later records win, a line forgotten twice is
 // forgotten once, and what does not read as a record is skipped.
 TEST(ForgettingTest, RecordsLeaveTheKeysTheyName) {
@@ -277,6 +388,49 @@ TEST(ForgettingTest, ForgottenLinesAreFoundByTheirTextWhenTheFileMoved) {
     std::string without = file;
     remove_lines(&without, found);
     EXPECT_EQ(without, c.without) << c.name;
+  }
+}
+
+// Once another program has moved forgotten lines, a record may name its line
+// elsewhere, or none; a restore then leaves what a fresh start over the same
+// files finds (here a reload gives the second "b" a record that only the
+// first matched).
+TEST(ForgettingTest, ARestoreAfterTheFileMovedLeavesWhatAFreshStartFinds) {
+  const struct {
+    const char* name;
+    const char* file;
+    std::vector<std::size_t> forgets;  // held lines, one forget each
+    const char* edited;                // the file as another program leaves it
+  } cases[] = {
+      {"both copies, moved down", "b . \r\nb . \r\n", {0, 0}, "x . \r\nb . \r\nb . \r\n"},
+      {"one copy left", "b . \r\na . \r\nb . \r\n", {0, 1}, "b . \r\na . \r\n"},
+      {"nothing moved", "b . \r\nb . \r\n", {1, 0}, "b . \r\nb . \r\n"},
+  };
+  const auto lines_of = [](const Engine& engine) {
+    std::vector<std::pair<std::uint64_t, std::string>> lines;
+    for (const ForgottenLine& f : engine.forgotten()) lines.emplace_back(f.line, f.text);
+    return lines;
+  };
+  for (const auto& c : cases) {
+    testing::FakeEnv env;
+    testing::RecordingUi ui;
+    env.files[AppFile::kKnowledge] = c.file;
+    Engine engine(env, ui);
+    ASSERT_TRUE(engine.start_up("/app").ok()) << c.name;
+    for (const std::size_t line : c.forgets) {
+      ASSERT_TRUE(engine.forget({engine.chosen(line)}).ok()) << c.name;
+    }
+    env.files[AppFile::kKnowledge] = c.edited;
+    ASSERT_TRUE(engine.notice_changes().ok()) << c.name;
+    ASSERT_FALSE(engine.forgotten().empty()) << c.name;
+    const ForgottenLine first = engine.forgotten().front();
+    ASSERT_TRUE(engine.restore({{first.line, first.text}}).ok()) << c.name;
+
+    testing::RecordingUi fresh_ui;
+    Engine fresh(env, fresh_ui);
+    ASSERT_TRUE(fresh.start_up("/app").ok()) << c.name;
+    EXPECT_EQ(lines_of(engine), lines_of(fresh)) << c.name;
+    EXPECT_EQ(held(engine.knowledge()), held(fresh.knowledge())) << c.name;
   }
 }
 

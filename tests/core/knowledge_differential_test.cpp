@@ -126,6 +126,82 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
   }
 }
 
+// Lines taken out and put back where they were or anywhere else, many in a
+// row: the first and the last, the ones that hold the first blank or the last
+// cut, and lines whose neighbours run into each other with or without a blank
+// between. After each change every word is looked for without moving the
+// token, and the searches go on with it.
+TEST(KnowledgeDifferentialTest, StoresAgreeOnEveryRemovedAndInsertedLine) {
+  Random random(20261225);
+  for (int round = 0; round < 200; ++round) {
+    const std::string file = random.knowledge();
+    Knowledge fast;
+    testing::ReferenceKnowledge reference;
+    fast.load(file);
+    reference.load(file);
+    std::vector<std::string> removed;  // lines taken out, to put back somewhere
+    std::string trail = "load " + ::testing::PrintToString(file);
+    for (int step = 0; step < 40; ++step) {
+      const std::size_t lines = reference.linecount();
+      const std::size_t kind = random.below(10);
+      // The first and the last line half of the time.
+      const auto place = [&](std::size_t count) {
+        if (count == 0 || !random.one_in(2)) return random.below(count + 1);
+        return random.one_in(2) ? std::size_t{0} : count;
+      };
+      if (kind < 3 && lines > 0) {
+        const std::size_t i = std::min(place(lines), lines - 1);
+        removed.emplace_back(reference.line(i));
+        fast.remove_line(i);
+        reference.remove_line(i);
+        trail += " | remove " + std::to_string(i);
+      } else if (kind < 6) {
+        std::string text;
+        if (!removed.empty() && !random.one_in(3)) {
+          text = removed[random.below(removed.size())];
+        } else {
+          text = random.knowledge();
+          std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+          if (text.empty()) text = "x";
+        }
+        const std::size_t i = place(lines);
+        const bool open = i == lines && random.one_in(3);
+        fast.insert_line(i, text, open);
+        reference.insert_line(i, text, open);
+        trail += " | insert " + std::to_string(i) + " " + ::testing::PrintToString(text) +
+                 (open ? " open" : "");
+      } else if (kind == 6) {
+        const std::string more = random.knowledge();
+        fast.append(more);
+        reference.append(more);
+        trail += " | append " + ::testing::PrintToString(more);
+      } else {
+        const std::string word = to_lower_1252(random.pick(kWords));
+        trail += " | search " + ::testing::PrintToString(word);
+        const KnowledgeStore::Match got = fast.search(word, true);
+        const KnowledgeStore::Match expected = reference.search(word, true);
+        ASSERT_EQ(got.found, expected.found) << trail;
+        ASSERT_EQ(got.fragment, expected.fragment) << trail;
+      }
+      ASSERT_EQ(held_lines(fast), held_lines(reference)) << trail;
+      ASSERT_EQ(fast.carried(), reference.carried()) << trail;
+      for (const char* word : kWords) {
+        const std::string lower = to_lower_1252(word);
+        const KnowledgeStore::Match got = fast.peek(lower);
+        const KnowledgeStore::Match expected = reference.peek(lower);
+        ASSERT_EQ(got.found, expected.found) << trail << " | peek " << lower;
+        ASSERT_EQ(got.fragment, expected.fragment) << trail << " | peek " << lower;
+      }
+      if (reference.carried().size() > kTokenLimit) {
+        const std::string again = random.token();
+        fast.carry(again);
+        reference.carry(again);
+        trail += " | token " + ::testing::PrintToString(again);
+      }
+    }
+  }
+}
+
 // Fragments far longer than the few bytes around a match that are looked at
 // one by one: the cuts before and after it are found however far they lie.
 TEST(KnowledgeDifferentialTest, StoresAgreeOnFragmentsOfEveryLength) {

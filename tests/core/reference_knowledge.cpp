@@ -48,6 +48,16 @@ void ReferenceKnowledge::append(std::string_view file_bytes) {
   line_open_ = !is_line_end(file_bytes.back());
 }
 
+void ReferenceKnowledge::remove_line(std::size_t i) {
+  if (i + 1 == lines_.size()) line_open_ = false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void ReferenceKnowledge::insert_line(std::size_t i, std::string_view text, bool open) {
+  if (i == lines_.size()) line_open_ = open;
+  lines_.emplace(lines_.begin() + static_cast<std::ptrdiff_t>(i), text);
+}
+
 KnowledgeStore::Match ReferenceKnowledge::search(std::string_view word, bool with_fragment) {
   std::string& token = token_;
   // The cut: the stream of all lines, beginning with what `token` held.

@@ -19,6 +19,8 @@ class ReferenceKnowledge final : public KnowledgeStore {
  public:
   void load(std::string file_bytes) override;
   void append(std::string_view file_bytes) override;
+  void remove_line(std::size_t i) override;
+  void insert_line(std::size_t i, std::string_view text, bool open) override;
 
   std::size_t linecount() const override { return lines_.size(); }
   std::string_view line(std::size_t i) const override { return lines_[i]; }

@@ -159,7 +159,8 @@ bool Form2::on_create() {
     TabCtrl_InsertItem(tabs_, tab, &item);
     pages_[tab] = make_page(hwnd());
   }
-  std::vector<HWND> below;  // shapes, then frames
+  std::vector<HWND> shapes;
+  std::vector<HWND> frames;
   for (const Row& row : kRows) {
     const DWORD extended = row.kind == Kind::kBox ? WS_EX_CLIENTEDGE : 0;
     DWORD style = WS_VISIBLE | style_of(row.kind) | row.style;
@@ -168,8 +169,8 @@ bool Form2::on_create() {
     HWND control =
         make_control(pages_[row.tab], row.id, class_of(row.kind), row.text, style, extended);
     controls_.push_back(Control{control, within_window(row), row.font});
-    if (row.kind == Kind::kShape) below.insert(below.begin(), control);
-    if (row.kind == Kind::kFrame) below.push_back(control);
+    if (row.kind == Kind::kShape) shapes.push_back(control);
+    if (row.kind == Kind::kFrame) frames.push_back(control);
     if (row.kind == Kind::kLabel) {
       // A label draws over its neighbours: Label1 overlaps Label3.
       SetWindowLongPtrW(control, GWL_STYLE,
@@ -178,8 +179,14 @@ bool Form2::on_create() {
     }
     if (row.id == kIdText3) text3_ = control;
   }
-  for (HWND control : below) {
-    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The drawing order, from the bottom: the tab control, the frames, the
+  // labels, the oval, then boxes and buttons. A box or the oval sits above any
+  // label that touches it and so is drawn whole (Label5 touches Text4's top
+  // border, Label2 Text1's left one, Label7 the oval).
+  for (const std::vector<HWND>* group : {&shapes, &labels_, &frames}) {
+    for (HWND control : *group) {
+      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
   }
   SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   CheckRadioButton(pages_[kBotTab], kIdOption1, kIdOption2, kIdOption2);
@@ -255,8 +262,7 @@ void Form2::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
 bool Form2::on_draw_item(DRAWITEMSTRUCT* item) {
   if (item->CtlID != kIdShape1) return false;
-  // Shape1: an oval outline, not filled.
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  // Shape1: an oval outline, not filled: Label7 below it shows through.
   HGDIOBJ pen = SelectObject(item->hDC, GetStockObject(BLACK_PEN));
   HGDIOBJ brush = SelectObject(item->hDC, GetStockObject(NULL_BRUSH));
   Ellipse(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom);

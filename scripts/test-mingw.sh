@@ -31,7 +31,4 @@ stop_wine() {
 }
 trap stop_wine EXIT
 wine cmd /c exit >/dev/null 2>&1
-# A test that fails runs once more: the window session's clicks and keys go
-# through xdotool, X and Wine's desktop, which now and then lose one. A fault
-# of the program fails both runs.
-ctest --preset mingw -j "$jobs" --repeat until-pass:2
+ctest --preset mingw -j "$jobs"

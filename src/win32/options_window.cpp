@@ -111,14 +111,15 @@ bool OptionsWindow::on_create() {
     TabCtrl_InsertItem(tabs_, tab, &item);
     pages_[tab] = make_page(hwnd());
   }
-  std::vector<HWND> below;  // shapes, then frames
+  std::vector<HWND> shapes;
+  std::vector<HWND> frames;
   for (const Row& row : kRows) {
     const bool box = row.kind == Kind::kBox || row.kind == Kind::kTextArea;
     HWND control = make_control(pages_[row.tab], row.id, class_of(row.kind), from_utf8(row.caption),
                                 WS_VISIBLE | style_of(row), box ? WS_EX_CLIENTEDGE : 0);
     controls_.push_back(Control{control, within_window(row), row.font});
-    if (row.kind == Kind::kShape) below.insert(below.begin(), control);
-    if (row.kind == Kind::kFrame) below.push_back(control);
+    if (row.kind == Kind::kShape) shapes.push_back(control);
+    if (row.kind == Kind::kFrame) frames.push_back(control);
     if (row.kind == Kind::kLabel) {
       // A label draws over its neighbours: Label1 overlaps Label3.
       SetWindowLongPtrW(control, GWL_STYLE,
@@ -127,8 +128,14 @@ bool OptionsWindow::on_create() {
     }
     if (row.id == kIdText3) text3_ = control;
   }
-  for (HWND control : below) {
-    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The drawing order, from the bottom: the tab control, the frames, the
+  // labels, the oval, then boxes and buttons. A box or the oval sits above any
+  // label that touches it and so is drawn whole (Label5 touches Text4's top
+  // border, Label2 Text1's left one, Label7 the oval).
+  for (const std::vector<HWND>* group : {&shapes, &labels_, &frames}) {
+    for (HWND control : *group) {
+      SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
   }
   SetWindowPos(tabs_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   CheckRadioButton(pages_[kBotTab], kIdOption1, kIdOption2, kIdOption2);
@@ -204,8 +211,7 @@ void OptionsWindow::on_dpi_changed(UINT dpi) { lay_out(dpi); }
 
 bool OptionsWindow::on_draw_item(DRAWITEMSTRUCT* item) {
   if (item->CtlID != kIdShape1) return false;
-  // Shape1: an oval outline, not filled.
-  FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  // Shape1: an oval outline, not filled: Label7 below it shows through.
   HGDIOBJ pen = SelectObject(item->hDC, GetStockObject(BLACK_PEN));
   HGDIOBJ brush = SelectObject(item->hDC, GetStockObject(NULL_BRUSH));
   Ellipse(item->hDC, item->rcItem.left, item->rcItem.top, item->rcItem.right, item->rcItem.bottom);

@@ -239,6 +239,32 @@ TEST(AccessCodeDamageTest, DamagedGuardFileNeverLetsAGuesserGainAnything) {
   }
 }
 
+// After the free tries the pause doubles with each wrong candidate, from 1 s
+// up to 1024 s, and stays there: each pause waited out to the millisecond on
+// a stopped clock.
+TEST(AccessCodeTest, PausesDoubleUpToTheLongest) {
+  AccessCode code;  // the default code, counting in memory
+  auto now = kNow;
+  code.set_clock([&] { return now; });
+  for (int i = 0; i < AccessCode::kFreeTries; ++i) {
+    ASSERT_EQ(code.check("sbagliato" + std::to_string(i)).kind, Kind::kWrong);
+  }
+  // The pause in seconds after each wrong candidate past the free tries.
+  const long long pauses[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 1024, 1024};
+  for (std::size_t i = 0; i < std::size(pauses); ++i) {
+    SCOPED_TRACE("wrong candidate " + std::to_string(AccessCode::kFreeTries + i));
+    const AccessVerdict verdict = code.check(AccessCode::kDefaultCode);
+    ASSERT_EQ(verdict.kind, Kind::kPaused);
+    ASSERT_EQ(verdict.wait_seconds, pauses[i]);
+    now += std::chrono::seconds(pauses[i]) - std::chrono::milliseconds(1);
+    ASSERT_EQ(code.check(AccessCode::kDefaultCode).wait_seconds, 1) << "a millisecond early";
+    now += std::chrono::milliseconds(1);
+    ASSERT_EQ(code.check("errato" + std::to_string(1000 + i)).kind, Kind::kWrong);
+  }
+  now += std::chrono::seconds(1024);
+  EXPECT_EQ(code.check(AccessCode::kDefaultCode).kind, Kind::kRight);
+}
+
 // Runs side by side share one count: two at once, two wrong candidates each,
 // one more, and the next candidate of either waits.
 TEST(AccessCodeTest, RunsSideBySideShareOneCount) {

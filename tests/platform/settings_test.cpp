@@ -76,6 +76,7 @@ TEST(AccessCodeTest, NewCodesFollowThePublishedRules) {
   } cases[] = {
       {"52907418", true},    {"s\xE8gr\xE8to1", true},
       {"abcdefg1", true},    {std::string(128, '7'), true},
+      {"abcdefg0", true},    {"abcdefg9", true},
       {"", false},           {"abc1", false},
       {"abcdefgh", false},   {"due parole1", false},
       {"con.punto1", false}, {"perch\xE9?1234", false},
@@ -204,16 +205,19 @@ TEST(AccessCodeTest, WrongCandidatesBringGrowingPausesAcrossRestarts) {
   }
 }
 
-// The same wrong candidate again in one run is not counted again; after a
-// restart it is, since nothing of it is kept.
+// A wrong candidate again in one run is not counted again, also with others
+// in between; after a restart it is, since nothing of it is kept.
 TEST(AccessCodeTest, RepeatedWrongCandidateCountsOnceARun) {
   const testing::TempFolder temp;
   const auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(500'000);
   std::string problem;
   AccessCode code = AccessCode::open(temp.path(), &problem);
   code.set_clock([&] { return now; });
-  for (int i = 0; i < 20; ++i)
-    EXPECT_EQ(code.check("sbagliato1").kind, AccessVerdict::Kind::kWrong);
+  // Four in turn, five times over: four counted, fewer than the free tries.
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(code.check("sbagliato" + std::to_string(1 + i % 4)).kind,
+              AccessVerdict::Kind::kWrong);
+  }
   EXPECT_TRUE(unlocks(code, "52907418"));
   for (int i = 0; i < AccessCode::kFreeTries; ++i) {
     AccessCode restarted = AccessCode::open(temp.path(), &problem);

@@ -22,11 +22,28 @@ wine "$probe_exe" wait 30 || { echo "FAIL: the chat window did not appear" >&2; 
 # The options window is made, hidden, when the first line is said.
 for _ in $(seq 100); do [[ $(wine "$probe_exe" options) != none* ]] && break; sleep 0.1; done
 wine "$probe_exe" rects | tr -d '\r' | cut -d' ' -f1-5 >"$work/rects"
+# The drawing order where controls of the options window touch: the upper one
+# is drawn whole. Label5 touches Text4's top border, Label2 Text1's left one,
+# Label7 lies inside the oval; a label stays above the frame around it.
+order=0
+while read -r upper upper_id lower lower_id; do
+  wine "$probe_exe" above "$upper_id" "$lower_id" && continue
+  echo "FAIL: $upper is not drawn above $lower" >&2
+  order=1
+done <<'TABLE'
+Text4 416 Label5 415
+Text1 413 Label2 412
+Shape1 423 Label7 424
+Label5 415 Frame5 414
+Label2 412 Frame1 411
+Label7 424 Frame4 420
+Option3 421 Frame4 420
+TABLE
 wine "$probe_exe" quit
 wait "$pid" || { echo "FAIL: ilvea.exe did not end cleanly" >&2; exit 1; }
 pid=
 
-status=0
+status=$order
 # name, identifier (or the window), left, top, width, height: the client areas
 # first, then the controls within them (a control on a tab of the options
 # window within the window's client area, on whichever tab it is).
@@ -59,5 +76,5 @@ Shape1 423 160 128 169 89
 Label7 424 168 160 145 33
 GoOn 425 424 344 89 41
 TABLE
-((status == 0)) && echo "ok: $(wc -l <"$work/rects") places as laid out in twips"
+((status == 0)) && echo "ok: $(wc -l <"$work/rects") places as laid out in twips, drawn in order"
 exit "$status"

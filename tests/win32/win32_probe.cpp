@@ -21,6 +21,8 @@
 //   win32_probe close FORM        where FORM's close box is ("Form1" or "Form2")
 //   win32_probe named ID [ITEM]   what a screen reader reads of control ID (or of
 //                                 its item ITEM, from 1): name, then description
+//   win32_probe above ID OTHER    whether control ID is drawn above OTHER, its
+//                                 sibling (exit 0), or below it (exit 1)
 //   win32_probe exit              closes the chat window as its close box does and
 //                                 prints the milliseconds until its process has ended
 #include <windows.h>
@@ -229,6 +231,17 @@ int wmain(int argc, wchar_t** argv) {
     const long long took = time_exit();
     std::printf("%lld\n", took);
     return took < 0 ? 1 : 0;
+  }
+  if (command == L"above") {
+    // Siblings go from the top of the drawing order down.
+    HWND found = control(_wtoi(argument));
+    HWND other = argc > 3 ? control(_wtoi(argv[3])) : nullptr;
+    if (found == nullptr || other == nullptr || GetParent(found) != GetParent(other)) return 2;
+    for (HWND below = GetWindow(found, GW_HWNDNEXT); below != nullptr;
+         below = GetWindow(below, GW_HWNDNEXT)) {
+      if (below == other) return 0;
+    }
+    return 1;
   }
   if (command == L"popup") {
     // Whether a menu is open: its window has the class of menus.

@@ -62,9 +62,9 @@ bool KnowledgeCommands::run(Engine& engine, CommandOutput& output, std::string_v
     const Status status = engine.forget_last();
     if (status.ok()) {
       output.show_message("Ho dimenticato l'ultima frase imparata: " + quoted(last));
-    } else if (status.is_not_found()) {
+    } else if (count == 0) {
       output.notice(cp1252_to_utf8(status.message()));
-    }
+    }  // else the engine has told why
   } else if (name == "/dimenticati") {
     list_forgotten(engine, output);
   } else {
@@ -145,8 +145,14 @@ void KnowledgeCommands::mend(Engine& engine, CommandOutput& output, std::string_
   const std::size_t before = engine.forgotten().size();
   const Status status = forget ? engine.forget(chosen) : engine.restore(chosen);
   if (!status.ok()) {
-    // The engine has told a failure of the files; a choice gone stale is told here.
-    if (status.is_not_found()) output.notice(cp1252_to_utf8(status.message()));
+    // The engine has told why. A choice gone stale: the list as it is now.
+    if (status.is_not_found()) {
+      if (forget) {
+        list(engine, output, cp1252_to_utf8(word_));
+      } else {
+        list_forgotten(engine, output);
+      }
+    }
     return;
   }
   const std::size_t after = engine.forgotten().size();

@@ -7,6 +7,7 @@
 #include "core/access_code_rules.h"
 #include "core/knowledge.h"
 #include "core/knowledge_view.h"
+#include "core/messages.h"
 #include "core/text.h"
 
 namespace ilvea {
@@ -780,6 +781,25 @@ Status Engine::mend(std::vector<ChosenLine> lines, bool forget) {
 }
 
 Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
+  const std::string failed =
+      forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ";
+  // The user chose from the knowledge as it was held; another program or a
+  // second Ilvea may have changed the files since. The choices are checked
+  // against the knowledge as it is now.
+  if (!loaded_stamp_ || knowledge_stamp() != loaded_stamp_ ||
+      forgotten_stamp() != forgotten_stamp_) {
+    if (forgotten_stamp() != forgotten_stamp_ || !catch_up()) {
+      KnowledgeRead read;
+      if (const Status status = read_knowledge(&read); !status.ok()) {
+        return told(Status::IoError(failed + status.message()));
+      }
+      take_knowledge(std::move(read));
+    }
+  }
+  // A choice that is no longer as shown is told, and nothing is recorded.
+  const auto stale = [&] {
+    return told(Status::NotFound(forget ? kForgetChoiceGone : kRestoreChoiceGone));
+  };
   std::string records;
   struct Forget {
     std::size_t held;  // the held line
@@ -798,28 +818,23 @@ Status Engine::mend_now(const std::vector<ChosenLine>& lines, bool forget) {
     const auto gone = std::find_if(forgotten_.begin(), forgotten_.end(), same);
     if (forget) {
       // A held line: not forgotten, and holding the text shown.
-      if (gone != forgotten_.end()) continue;
+      if (gone != forgotten_.end()) return stale();
       const std::uint64_t held =
           choice.file_line - static_cast<std::uint64_t>(std::count_if(
                                  forgotten_.begin(), forgotten_.end(), [&](const ForgottenLine& f) {
                                    return f.line < choice.file_line;
                                  }));
-      if (held >= knowledge_->linecount() || knowledge_->line(held) != choice.text) continue;
+      if (held >= knowledge_->linecount() || knowledge_->line(held) != choice.text) return stale();
       const LineKey key{choice.file_line, choice.text.size(), line_hash(choice.text)};
       records += forget_record(key, true);
       forgets.push_back({static_cast<std::size_t>(held), {key, choice.file_line, choice.text}});
     } else {
-      if (gone == forgotten_.end() || gone->text != choice.text) continue;
+      if (gone == forgotten_.end() || gone->text != choice.text) return stale();
       records += forget_record(gone->key, false);
       restores.push_back(*gone);
     }
   }
-  if (records.empty()) {
-    return Status::NotFound(forget ? "la frase scelta non c'\xE8 pi\xF9: cercala di nuovo"
-                                   : "la frase scelta non \xE8 fra quelle dimenticate");
-  }
-  const std::string failed =
-      forget ? "Non ho potuto dimenticare: " : "Non ho potuto ripristinare: ";
+  if (records.empty()) return stale();
   // While both files are as the held knowledge has them, the held lines change
   // in memory: they are then what a reload would hold. A restore also needs
   // every forgotten line at the place its record names, or a reload could find

@@ -107,11 +107,12 @@ class Engine {
   const std::vector<ForgottenLine>& forgotten() const { return forgotten_; }
   /// Forgets the chosen held lines, or brings the chosen forgotten lines back:
   /// one append of their records to the forgotten file, then the held lines
-  /// change where they are (the files are read again only when something
-  /// else changed them). A choice that no longer matches what is held is passed
-  /// over; with none left, fails with NotFound and changes nothing. A failure
-  /// of the files is told through the Ui, and changes nothing. At once, or
-  /// queued during an output.
+  /// change where they are. What another program or a second Ilvea changed in
+  /// the files is taken in first, and the choices are checked against that:
+  /// when any is no longer as it was shown (changed, gone, or already forgotten
+  /// or restored), nothing is recorded, it is told through the Ui and the
+  /// result is NotFound. A failure of the files is told likewise, and changes
+  /// nothing. At once, or queued during an output.
   Status forget(std::vector<ChosenLine> lines);
   Status restore(std::vector<ChosenLine> lines);
   /// "annulla": forgets the newest held line.

@@ -218,6 +218,37 @@ def forgotten():
            "the history recalled the forgotten line", t)
 
 
+def forgotten_changed_outside():
+    """Another program appends to the knowledge file while Ilvea runs: a line of
+    its own is listed by /sai; text that runs on into the line chosen from that
+    list leaves it not forgotten, says so, and lists it again as it is now."""
+    folder = folder_with(b"il cane dorme . \r\n")
+    knowledge = os.path.join(folder, "replicante.txt")
+
+    def outside(text):
+        with open(knowledge, "ab") as f:
+            f.write(text)
+
+    t = greeted(folder)
+    t.say("il gatto \u00e8 verde\r", "ho capito\r\n")
+    outside(b"xyz")
+    t.say("/sai\r", "3. il cane dorme . ")
+    expect("1. xyz\r\n2. il gatto \u00e8 verde  . \r\n" in t.screen.decode(),
+           "/sai missed the line from outside", t)
+    outside(b"xyz")
+    t.say("/dimentica 1\r", "1. xyzxyz\r\n")
+    expect("Non ho dimenticato niente: la frase scelta \u00e8 cambiata o non c'\u00e8 pi\u00f9. "
+           "Guarda di nuovo cosa so.\r\nLe frasi che so, la pi\u00f9 recente per prima:\r\n"
+           "1. xyzxyz\r\n" in t.screen.decode(), "the stale choice was not told", t)
+    expect(b"Frasi dimenticate" not in t.screen, "a stale choice was reported forgotten", t)
+    t.say("/dimentica 1\r", "Frasi dimenticate: 1")
+    t.say("/dimenticati\r", "1. xyzxyz")
+    t.type("/esci\r")
+    expect(t.wait() == 0, "the exit status is not 0", t)
+    expect(open(knowledge, "rb").read().endswith(b"verde  . \r\nxyzxyz"),
+           "the knowledge file was rewritten")
+
+
 def code_prompt():
     """--set-access-code asks twice and shows nothing of the code, also when both
     are typed (or pasted) at once, before the second question."""
@@ -559,7 +590,7 @@ def wine_console():
     expect(b"\xef\xbf\xbd" not in screen and b"?" not in screen, "a character was lost", t)
 
 
-CASES = {f.__name__: f for f in (chat, history, forgotten, code_prompt, interrupt, interrupt_pipe,
+CASES = {f.__name__: f for f in (chat, history, forgotten, forgotten_changed_outside, code_prompt, interrupt, interrupt_pipe,
                                  editing_keys, locales, resize, endings, stop_and_go,
                                  wine_console)}
 

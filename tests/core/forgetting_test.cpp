@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
 
 #include "core/engine.h"
 #include "core/knowledge_view.h"
+#include "core/messages.h"
 #include "fake_env.h"
 #include "random_pick.h"
 #include "reference_knowledge.h"
@@ -472,6 +474,77 @@ TEST(ForgettingTest, ChoicesThatNoLongerMatchChangeNothing) {
   ASSERT_TRUE(engine.forget_last().ok());
   EXPECT_EQ(engine.knowledge().linecount(), 0u);
   EXPECT_TRUE(engine.forget_last().is_not_found()) << "nothing left";
+}
+
+// The user chooses from the knowledge as Ilvea last held it; another program or
+// a second Ilvea may change the files before the choice is acted on. A choice
+// that is no longer as shown records nothing, is told once, and Ilvea holds
+// the knowledge as a fresh start over the files would.
+TEST(ForgettingTest, AChoiceChangedOrGoneSinceItWasShownRecordsNothing) {
+  const std::string two = "il gatto dorme . \r\nil cane abbaia . \r\n";
+  const std::string open_last = "il gatto dorme . \r\nil cane abbaia";
+  enum class Act { kForget, kRestore, kUndoLast };
+  const struct {
+    const char* name;
+    std::string knowledge;
+    bool forget_first;  // line 0 is forgotten before the choice is made
+    Act action;
+    // What happens after the choice: to the folder, or through a second Ilvea.
+    std::function<void(testing::FakeEnv&, Engine& second)> outside;
+  } cases[] = {
+      {"text run on into the last line, then forgotten", open_last, false, Act::kForget,
+       [](testing::FakeEnv& env, Engine&) { env.files[AppFile::kKnowledge] += "xyz"; }},
+      {"the last line run on, then annulla", open_last, false, Act::kUndoLast,
+       [](testing::FakeEnv& env, Engine&) { env.files[AppFile::kKnowledge] += "xyz"; }},
+      {"the line taken out by hand", two, false, Act::kForget,
+       [](testing::FakeEnv& env, Engine&) {
+         env.files[AppFile::kKnowledge] = "il gatto dorme . \r\n";
+       }},
+      {"a second Ilvea forgot it first", two, false, Act::kForget,
+       [](testing::FakeEnv&, Engine& second) {
+         ASSERT_TRUE(second.forget({second.chosen(1)}).ok());
+       }},
+      {"a forgotten line changed by hand, then restored", two, true, Act::kRestore,
+       [](testing::FakeEnv& env, Engine&) {
+         env.files[AppFile::kKnowledge] = "il gatto dorme sempre . \r\nil cane abbaia . \r\n";
+       }},
+      {"a second Ilvea restored it first", two, true, Act::kRestore,
+       [](testing::FakeEnv&, Engine& second) {
+         ASSERT_TRUE(
+             second.restore({{second.forgotten()[0].line, second.forgotten()[0].text}}).ok());
+       }},
+  };
+  for (const auto& c : cases) {
+    testing::FakeEnv env;
+    testing::RecordingUi ui;
+    testing::RecordingUi second_ui;
+    env.files[AppFile::kKnowledge] = c.knowledge;
+    Engine engine(env, ui);
+    ASSERT_TRUE(engine.start_up("/app").ok()) << c.name;
+    if (c.forget_first) {
+      ASSERT_TRUE(engine.forget({engine.chosen(0)}).ok()) << c.name;
+    }
+    Engine second(env, second_ui);
+    ASSERT_TRUE(second.start_up("/app").ok()) << c.name;
+    const Engine::ChosenLine choice =
+        c.action == Act::kRestore
+            ? Engine::ChosenLine{engine.forgotten()[0].line, engine.forgotten()[0].text}
+            : engine.chosen(engine.knowledge().linecount() - 1);
+    c.outside(env, second);
+    const auto files = env.files;
+    const Status status = c.action == Act::kForget    ? engine.forget({choice})
+                          : c.action == Act::kRestore ? engine.restore({choice})
+                                                      : engine.forget_last();
+    EXPECT_TRUE(status.is_not_found()) << c.name << ": " << status.message();
+    const std::string told = c.action == Act::kRestore ? kRestoreChoiceGone : kForgetChoiceGone;
+    EXPECT_EQ(ui.errors, std::vector<std::string>{told}) << c.name << ": told once";
+    EXPECT_EQ(env.files, files) << c.name << ": nothing recorded";
+    testing::RecordingUi fresh_ui;
+    Engine fresh(env, fresh_ui);
+    ASSERT_TRUE(fresh.start_up("/app").ok()) << c.name;
+    EXPECT_EQ(held(engine.knowledge()), held(fresh.knowledge())) << c.name << ": caught up";
+    EXPECT_EQ(engine.forgotten().size(), fresh.forgotten().size()) << c.name;
+  }
 }
 
 // A forget or restore whose record cannot be written changes nothing: the

@@ -5,6 +5,7 @@
 
 #include <QListView>
 
+#include "core/messages.h"
 #include "gui_fixture.h"
 
 namespace ilvea::testing {
@@ -68,6 +69,7 @@ class KnowledgeWindowTest : public QObject {
   void forgottenSentencesAreNoLongerSaidAndComeBack();
   void deleteAndCtrlZFromTheKeyboard();
   void learnedLinesShowWhileTheWindowIsOpen();
+  void aSentenceChangedOutsideIsToldAndShownAnew();
   void accessibleNames();
   void controlsShowAsBlanks();
 };
@@ -193,6 +195,27 @@ void KnowledgeWindowTest::learnedLinesShowWhileTheWindowIsOpen() {
   gui.typeLine(QStringLiteral("il gatto \u00e8 bianco"));
   QCOMPARE(shownRows(open.sentences).first(), QStringLiteral("il gatto \u00e8 bianco  . "));
   QCOMPARE(shownRows(open.sentences).size(), 3);
+}
+
+// Another program runs text on into the last sentence while the window shows
+// it: Dimentica forgets nothing, a box says why, and the list shows the
+// sentence as the file holds it now.
+void KnowledgeWindowTest::aSentenceChangedOutsideIsToldAndShownAnew() {
+  GuiFixture gui(cp("il cane dorme . \r\nil gatto mangia"));
+  QVERIFY(gui.start());
+  OpenWindow open(gui);
+  QCOMPARE(shownRows(open.sentences).first(), QStringLiteral("il gatto mangia"));
+  std::ofstream(gui.path(AppFile::kKnowledge).toStdString(), std::ios::binary | std::ios::app)
+      << "xyz";
+  open.choose(open.sentences, {0});
+  BoxAnswerer answerer;
+  QTest::mouseClick(open.forget, Qt::LeftButton);
+  QCOMPARE(answerer.seen.size(), std::size_t{1});
+  QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+  QCOMPARE(answerer.seen[0].read(), QString::fromStdString(cp1252_to_utf8(kForgetChoiceGone)));
+  QCOMPARE(shownRows(open.sentences), (QStringList{"il gatto mangiaxyz", "il cane dorme . "}));
+  QCOMPARE(shownRows(open.forgotten), QStringList());
+  QVERIFY(gui.file(AppFile::kForgotten).empty());
 }
 
 void KnowledgeWindowTest::accessibleNames() {

@@ -21,12 +21,24 @@ cmake --build "$build" -j 4 >/dev/null
 # generated knowledge folder: start-up, the first line, and each kind of line.
 console_folders=$(mktemp -d)
 trap 'rm -rf "$console_folders"' EXIT
-# Makes (once) the folder of `shape` with `lines` lines and prints its path.
+# Makes (once) the folder of `shape` with `lines` lines and prints its path;
+# with kept=yes, a copy of it that holds the index a first run kept.
+kept=no
 knowledge_folder() {
   local folder=$console_folders/$1-$2
   if [[ ! -d $folder ]]; then
     mkdir "$folder"
     "$build/bin/make_knowledge" "$1" "$2" "$folder/replicante.txt"
+  fi
+  if [[ $kept == yes ]]; then
+    if [[ ! -d $folder-kept ]]; then
+      cp -r "$folder" "$folder-kept"
+      # A run long enough for the index to be kept before it ends.
+      "$build/bin/console_bench" "$build/bin/ilvea-console" "$folder-kept" 300000 \
+        "dimmi qualcosa sul mare" >/dev/null
+      [[ -f $folder-kept/.ilvea_indice ]] || { echo "no index kept in $folder-kept" >&2; exit 1; }
+    fi
+    folder=$folder-kept
   fi
   echo "$folder"
 }
@@ -134,7 +146,8 @@ console_row() {  # SHAPE LINES LABEL
   m=$(console_medians 3 "$1" "$2" "${lines[@]}")
   f=$(program=floor_responder console_medians 3 "$1" "$2" "${lines[@]}")
   file_bytes=$(stat -c %s "$(knowledge_folder "$1" "$2")/replicante.txt")
-  awk -v label="$3" -v lines="$2" -v bytes="$file_bytes" -v startup="$(console_value startup_ms "$m")" \
+  awk -v label="$3" -v lines="$2" -v bytes="$file_bytes" -v kept="$kept" \
+    -v startup="$(console_value startup_ms "$m")" \
     -v empty="$empty_startup" -v read="$(console_value read_ms "$m")" \
     -v first="$(console_value first_line_ms "$m")" -v peak="$(console_value peak_kib "$m")" \
     -v base="$empty_peak" -v fsync="$(console_value fsync_us "$m")" \
@@ -148,8 +161,8 @@ console_row() {  # SHAPE LINES LABEL
     BEGIN {
       values(ilvea, a); values(floor, b)
       load = startup - empty
-      printf "| %s | %s | %.1f MiB | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
-        label, lines, bytes / 1048576, startup, load / read, first, (startup + first) / read,
+      printf "| %s | %s | %.1f MiB | %s | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
+        label, lines, bytes / 1048576, kept, startup, load / read, first, (startup + first) / read,
         cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), a["line7_us"] / fsync,
         cell(8), (peak - base) * 1024 / bytes
     }'
@@ -164,6 +177,11 @@ console_rows=$(
     console_row no-period "$lines" "no period or comma"
     console_row no-blank "$lines" "no blank"
   done
+  # Again over the index that a run before kept.
+  kept=yes console_row learned 10000000 learned
+  kept=yes console_row prose 10000000 "prose"
+  kept=yes console_row no-period 10000000 "no period or comma"
+  kept=yes console_row no-blank 10000000 "no blank"
 )
 # The whole hand-written text as one reply: knowledge without a period, one
 # learned line, then a word of it three times, against one write of the bytes.
@@ -222,7 +240,9 @@ trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
   echo "Through \`ilvea-console\` (\`bench/console_bench.cpp\`), medians of 3 runs, measured by"
   echo "\`scripts/bench.sh\` on $(date -u +%Y-%m-%d). Start-up is from launch to \"Ilvea connected\";"
   echo "\"÷ read\" compares the load (start-up less that of an empty knowledge, $(show_us "$(awk -v t="$empty_startup" 'BEGIN { print t * 1000 }')")) with one"
-  echo "read of the file; the first line after start-up waits for the index, which is built meanwhile;"
+  echo "read of the file; the first line after start-up waits for the index, which is built meanwhile,"
+  echo "or read from \`.ilvea_indice\` where an earlier run kept it (\"kept index\": yes, a copy of the"
+  echo "folder after a first run; no, a copy of the folder as made);"
   echo "\"first answer ÷ read\" is launch to the first answer against one read of the file."
   echo "A line's time includes its echo and replies on the pipe; beside it, Ilvea ÷ the floor: a"
   echo "minimal C++ responder with a hash map of words (\`bench/floor_responder.cpp\`) over the same"
@@ -232,8 +252,8 @@ trap 'rm -f "$table" "$console_table"; rm -rf "$console_folders"' EXIT
   echo "with commas and periods whose lines end without a blank, so that each line's last word runs"
   echo "on into the next one's first."
   echo
-  echo "| knowledge | lines | file | start-up | ÷ read | first line | first answer ÷ read | answered | missed | one word | unanswered question | probe | code-like | learned | learned after an outside append | peak ÷ file |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+  echo "| knowledge | lines | file | kept index | start-up | ÷ read | first line | first answer ÷ read | answered | missed | one word | unanswered question | probe | code-like | learned | learned after an outside append | peak ÷ file |"
+  echo "|---|---:|---:|:---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
   echo "$console_rows"
   echo
   echo "One reply of the whole hand-written text (knowledge without a period after one learned line),"

@@ -91,7 +91,9 @@ std::string pause_notice(long long seconds) {
 Engine::Engine(Env& env, Ui& ui) : Engine(env, ui, std::make_unique<Knowledge>()) {}
 
 Engine::Engine(Env& env, Ui& ui, std::unique_ptr<KnowledgeStore> knowledge)
-    : env_(env), ui_(ui), knowledge_(std::move(knowledge)) {}
+    : env_(env), ui_(ui), knowledge_(std::move(knowledge)) {
+  knowledge_->keep_index_in(env_.index_store());
+}
 
 // ---------------------------------------------------------------------------
 // Running operations one at a time.

@@ -21,6 +21,8 @@
 
 namespace ilvea {
 
+class IndexStore;
+
 /// The text files of the application folder.
 enum class AppFile {
   kKnowledge,  // replicante.txt: learned sentences
@@ -107,6 +109,10 @@ class Env {
   virtual Status stamp_file(AppFile /*file*/, FileStamp* /*stamp*/) {
     return Status::Unavailable("no file stamps");
   }
+
+  /// Where the index of large knowledge is kept beside it (core/kept_index.h);
+  /// null when the platform keeps none, and the index is built at every load.
+  virtual std::shared_ptr<const IndexStore> index_store() { return nullptr; }
 
   /// The local clock.
   virtual TimeOfDay local_time() = 0;

@@ -61,14 +61,64 @@ Knowledge::Knowledge() : held_(std::make_shared<Held>()) {}
 
 std::size_t Knowledge::size() const { return held_->text.size(); }
 
-Knowledge::~Knowledge() { ready(); }
+Knowledge::~Knowledge() {
+  ready();
+  stop_keeping();
+}
 
 void Knowledge::ready() const {
   if (indexing_.joinable()) indexing_.join();
 }
 
+void Knowledge::keep_index_in(std::shared_ptr<const IndexStore> store) {
+  ready();
+  stop_keeping();
+  index_store_ = std::move(store);
+}
+
+std::size_t Knowledge::kept_indexed() const {
+  ready();
+  return kept_indexed_;
+}
+
+void Knowledge::finish_keeping() {
+  ready();
+  if (keeping_.joinable()) keeping_.join();
+}
+
+void Knowledge::stop_keeping() {
+  if (!keeping_.joinable()) return;
+  abandon_keeping_ = true;
+  keeping_.join();
+  abandon_keeping_ = false;
+}
+
+// The kept index is taken when it fits, and the held text after it scanned as
+// appended; the index is kept again when it did not fit, or when what follows
+// it would count as a large text itself.
+void Knowledge::build_index() {
+  Held& held = *held_;
+  const std::size_t from = index_store_ ? index_store_->kept_from() : npos;
+  const bool large = held.text.size() >= from;
+  const std::size_t kept = large ? take_kept_index(*index_store_, held) : npos;
+  kept_indexed_ = kept;
+  if (kept == npos) {
+    index_all(held);
+  } else {
+    held.scan(held.text, kept, held.text.size());
+  }
+  index_new_text();
+  const std::size_t rest = kept == npos ? 0 : held.text.size() - kept;
+  if (large && (kept == npos || (rest > 0 && rest >= from))) {
+    keeping_ = std::thread([this, store = index_store_, kept_held = held_] {
+      keep_index(*store, *kept_held, abandon_keeping_);
+    });
+  }
+}
+
 void Knowledge::load(std::string file_bytes) {
   ready();
+  stop_keeping();
   held_ = std::make_shared<Held>();
   Held& held = *held_;
   held.text = std::move(file_bytes);
@@ -86,18 +136,15 @@ void Knowledge::load(std::string file_bytes) {
   // A large text is indexed while the program goes on; what needs the index
   // waits for it.
   if (at < kSmallestShare) {
-    index_all(held);
-    index_new_text();
+    build_index();
   } else {
-    indexing_ = std::thread([this] {
-      index_all(*held_);
-      index_new_text();
-    });
+    indexing_ = std::thread([this] { build_index(); });
   }
 }
 
 void Knowledge::append(std::string_view file_bytes) {
   ready();
+  stop_keeping();
   const std::size_t from = held_->text.size();
   held_->text += file_bytes;
   take_lines(from);
@@ -123,6 +170,7 @@ std::string_view Knowledge::line(std::size_t i) const {
 
 void Knowledge::remove_line(std::size_t i) {
   ready();
+  stop_keeping();
   // A held line after the last one would have ended it.
   if (i + 1 == line_starts_.size()) line_open_ = false;
   replace(i, 1, {});
@@ -130,6 +178,7 @@ void Knowledge::remove_line(std::size_t i) {
 
 void Knowledge::insert_line(std::size_t i, std::string_view text, bool open) {
   ready();
+  stop_keeping();
   if (i == line_starts_.size()) line_open_ = open;
   replace(i, 0, text);
 }

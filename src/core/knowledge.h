@@ -17,6 +17,7 @@
 // loaded in shares side by side (knowledge_load.h).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "core/carried_token.h"
+#include "core/kept_index.h"
 #include "core/knowledge_store.h"
 #include "core/token_index.h"
 
@@ -40,6 +42,12 @@ class Knowledge final : public KnowledgeStore {
 
   /// Takes over the file's bytes as the held text, without a copy per line.
   void load(std::string file_bytes) override;
+  void keep_index_in(std::shared_ptr<const IndexStore> store) override;
+  /// Waits until the index of the latest load is kept, if it is being kept.
+  void finish_keeping();
+  /// How much of the held text the kept index gave at the latest load; npos
+  /// when it was built.
+  std::size_t kept_indexed() const;
   void append(std::string_view file_bytes) override;
   /// Both change the held text and its index where the line is, in place.
   void remove_line(std::size_t i) override;
@@ -65,6 +73,10 @@ class Knowledge final : public KnowledgeStore {
 
   /// Waits until the index of the latest load is built.
   void ready() const;
+  /// Builds the index of the held text, or takes the kept one, and keeps it.
+  void build_index();
+  /// Abandons keeping the index, before the held text changes.
+  void stop_keeping();
   void add_line_start(std::size_t start);
   std::size_t line_start(std::size_t i) const;
   void replace(std::size_t i, std::size_t removed, std::string_view added);
@@ -75,6 +87,10 @@ class Knowledge final : public KnowledgeStore {
 
   std::shared_ptr<Held> held_;
   mutable std::thread indexing_;  // builds the index of a large load
+  std::shared_ptr<const IndexStore> index_store_;
+  std::size_t kept_indexed_ = std::string::npos;
+  std::thread keeping_;  // keeps the index of the latest load
+  std::atomic<bool> abandon_keeping_{false};
   // Where each held line starts in the held text: the low 32 bits, and the
   // first line of every further 4 GiB.
   std::vector<std::uint32_t> line_starts_;

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace ilvea {
+
+class IndexStore;
 
 class KnowledgeStore {
  public:
@@ -28,6 +31,9 @@ class KnowledgeStore {
 
   /// Replaces the held lines with the non-empty lines of the file's bytes.
   virtual void load(std::string file_bytes) = 0;
+  /// Keeps the index of a large load in `store` and takes it from there at the
+  /// next load that it fits; by default no index is kept.
+  virtual void keep_index_in(std::shared_ptr<const IndexStore> /*store*/) {}
   /// Takes in bytes that the knowledge file gained at its end, exactly as a
   /// reload of the whole file would: a held last line without a line end runs
   /// on into them.

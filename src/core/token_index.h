@@ -59,6 +59,8 @@ class TokenTable {
   std::uint32_t entry_of(std::string_view key) const;
   void grow();
 
+  friend struct KeptTable;  // reads and writes the arrays as they are (kept_index.h)
+
   std::string keys_;                   // the keys back to back
   std::vector<std::size_t> ends_;      // where each key ends in keys_
   std::vector<std::size_t> closes_;    // the closing blank of each key

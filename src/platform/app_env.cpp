@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/text.h"
+#include "platform/kept_index_file.h"
 #include "platform/settings.h"
 #include "platform/system_text.h"
 #include "platform/transcript_spool.h"
@@ -73,6 +74,14 @@ std::unique_ptr<TranscriptStore> AppEnv::open_transcript_spool() {
 }
 
 Status AppEnv::stamp_file(AppFile file, FileStamp* stamp) { return folder_.stamp(file, stamp); }
+
+std::shared_ptr<const IndexStore> AppEnv::index_store() {
+#if defined(_WIN32)
+  return nullptr;
+#else
+  return kept_index_file(folder_.path());
+#endif
+}
 
 TimeOfDay AppEnv::local_time() {
   if (fixed_clock_) return *fixed_clock_;

@@ -18,8 +18,10 @@
 // systems and on Windows.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -70,6 +72,14 @@ class AppFolder {
 /// disk and renamed over it, so a failure never leaves it half written and
 /// calls side by side never take each other's file.
 Status replace_file(const std::filesystem::path& file, std::string_view text);
+
+#if !defined(_WIN32)
+/// The same for `pieces` written one after another, not flushed to disk (for a
+/// file whose reader checks it); stops, leaving `file` as it was, soon after
+/// `abandon` is set.
+Status replace_file(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                    const std::atomic<bool>& abandon);
+#endif
 
 /// A small file of the folder, read and rewritten whole while an exclusive
 /// lock on it is held: the advisory lock that the appends take, so processes

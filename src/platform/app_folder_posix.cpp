@@ -374,23 +374,36 @@ int create_temporary(const std::filesystem::path& file, std::filesystem::path* t
 
 }  // namespace
 
-Status replace_file(const std::filesystem::path& file, std::string_view text) {
+namespace {
+
+// Writes `pieces` to a new file beside `file` and renames it over it; `sync`:
+// flushed to disk first, and the folder after. Stops, removing the new file,
+// once `abandon` is set, looking at it every 1 MiB.
+Status replace_with(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                    const std::atomic<bool>* abandon, bool sync) {
+  constexpr std::size_t kMost = std::size_t{1} << 20;
   std::filesystem::path temporary;
   Descriptor descriptor(create_temporary(file, &temporary));
   if (descriptor.get() < 0) {
     return posix_error("impossibile creare \"" + path_text(temporary) + "\"", errno);
   }
   int error = 0;
-  std::size_t written = 0;
-  while (written < text.size() && error == 0) {
-    const ssize_t n = ::write(descriptor.get(), text.data() + written, text.size() - written);
-    if (n >= 0) {
-      written += static_cast<std::size_t>(n);
-    } else if (errno != EINTR) {
-      error = errno;
+  for (const std::string_view text : pieces) {
+    std::size_t written = 0;
+    while (written < text.size() && error == 0) {
+      if (abandon != nullptr && abandon->load(std::memory_order_relaxed)) error = ECANCELED;
+      const std::size_t most = abandon != nullptr ? kMost : text.size() - written;
+      const ssize_t n = error != 0 ? 0
+                                   : ::write(descriptor.get(), text.data() + written,
+                                             std::min(most, text.size() - written));
+      if (n >= 0) {
+        written += static_cast<std::size_t>(n);
+      } else if (errno != EINTR) {
+        error = errno;
+      }
     }
   }
-  if (error == 0 && ::fsync(descriptor.get()) != 0) error = errno;
+  if (error == 0 && sync && ::fsync(descriptor.get()) != 0) error = errno;
   const int closed = descriptor.close();
   if (error == 0) error = closed;
   if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
@@ -398,11 +411,23 @@ Status replace_file(const std::filesystem::path& file, std::string_view text) {
     ::unlink(temporary.c_str());
     return posix_error("impossibile scrivere \"" + path_text(file) + "\"", error);
   }
+  if (!sync) return Status::Ok();
   // The rename itself is on disk once the folder is synced.
   Descriptor folder(::open(file.parent_path().empty() ? "." : file.parent_path().c_str(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
   return Status::Ok();
+}
+
+}  // namespace
+
+Status replace_file(const std::filesystem::path& file, std::string_view text) {
+  return replace_with(file, std::span(&text, 1), nullptr, true);
+}
+
+Status replace_file(const std::filesystem::path& file, std::span<const std::string_view> pieces,
+                    const std::atomic<bool>& abandon) {
+  return replace_with(file, pieces, &abandon, false);
 }
 
 std::filesystem::path program_folder() {

@@ -11,6 +11,7 @@
 #include "core/knowledge.h"
 #include "core/text.h"
 #include "fake_env.h"
+#include "memory_index_store.h"
 #include "random_pick.h"
 #include "reference_knowledge.h"
 
@@ -91,12 +92,26 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
     const std::string file = random.knowledge();
     Knowledge fast;
     testing::ReferenceKnowledge reference;
+    // Half the loads find a kept index: of the whole file, of a part of it
+    // from its start, or of another file.
+    std::string trail;
+    if (random.one_in(2)) {
+      const auto kept = std::make_shared<testing::MemoryIndexStore>();
+      const std::string before =
+          random.one_in(3) ? random.knowledge() : file.substr(0, random.below(file.size() + 1));
+      Knowledge keeper;
+      keeper.keep_index_in(kept);
+      keeper.load(before);
+      keeper.finish_keeping();
+      fast.keep_index_in(kept);
+      trail = "kept " + ::testing::PrintToString(before) + " | ";
+    }
     fast.load(file);
     reference.load(file);
     const std::string token = random.token();
     fast.carry(token);
     reference.carry(token);
-    std::string trail = "load " + ::testing::PrintToString(file);
+    trail += "load " + ::testing::PrintToString(file);
     for (int step = 0; step < 20; ++step) {
       if (random.one_in(5)) {
         const std::string more = random.knowledge();
@@ -274,7 +289,10 @@ TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearc
 // Env cannot stamp files, so it reads the whole file again after every
 // statement, as the straightforward engine did.
 struct Twin {
-  explicit Twin(const std::string& file) {
+  // `keep_index`: the fast side keeps its index, and each reload finds the one
+  // kept at the load before.
+  explicit Twin(const std::string& file, bool keep_index = false) {
+    if (keep_index) fast.mutable_knowledge().keep_index_in(kept);
     reference_env.stamps = false;
     // The fast side's front end takes whole stretches, the reference's a
     // character at a time.
@@ -293,6 +311,7 @@ struct Twin {
   }
 
   void expect_same(const std::string& trail) {
+    dynamic_cast<Knowledge&>(fast.mutable_knowledge()).finish_keeping();
     const ChatState& a = fast.state();
     const ChatState& b = reference.state();
     EXPECT_EQ(fast.transcript(), reference.transcript()) << trail;
@@ -306,6 +325,7 @@ struct Twin {
     EXPECT_EQ(held_lines(fast.knowledge()), held_lines(reference.knowledge())) << trail;
   }
 
+  std::shared_ptr<testing::MemoryIndexStore> kept = std::make_shared<testing::MemoryIndexStore>();
   testing::FakeEnv fast_env;
   testing::FakeEnv reference_env;
   testing::RecordingUi fast_ui;
@@ -355,7 +375,7 @@ TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {
   Random random(7);
   for (int session = 0; session < 200; ++session) {
     const std::string file = random.knowledge();
-    Twin twin(file);
+    Twin twin(file, session % 2 == 1);
     std::string trail = "file " + ::testing::PrintToString(file);
     twin.expect_same(trail);
     for (int step = 0; step < 25 && !::testing::Test::HasFailure(); ++step) {

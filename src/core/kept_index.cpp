@@ -43,13 +43,16 @@ std::string_view bytes_of(const void* data, std::size_t size) {
   return {static_cast<const char*>(data), size};
 }
 
-// The hash of the hashes of `bytes`' chunks, made on every core; stops early,
-// with a hash of no use, once `abandon` is set.
+// The hash of the hashes of `bytes`' chunks. A load waits for it, so it is
+// made on every core; a write in the background (one that `abandon` can stop
+// early, with a hash of no use) makes it on one, so that the lines answered
+// meanwhile keep their speed.
 Digest tree_digest(const IndexStore& store, std::string_view bytes,
                    const std::atomic<bool>* abandon = nullptr) {
   const std::size_t chunks = (bytes.size() + kChunk - 1) / kChunk;
   std::vector<Digest> parts(chunks);
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores =
+      abandon != nullptr ? 1 : std::max(1u, std::thread::hardware_concurrency());
   const std::size_t workers = std::clamp<std::size_t>(chunks, 1, cores);
   side_by_side(workers, [&](std::size_t worker) {
     for (std::size_t chunk = worker; chunk < chunks; chunk += workers) {

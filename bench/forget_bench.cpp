@@ -1,7 +1,8 @@
 // What Ilvea knows, at scale: over a generated knowledge file of LINES learned
 // lines (default 10^7) in a folder of its own, times opening the view, each
 // search page, forgetting and restoring one sentence (the newest, one in the
-// middle, the oldest) and ordinary lines before and after, and prints them as "key=value" lines
+// middle, the oldest, one whose words come again only in the newest) and
+// ordinary lines before and after, and prints them as "key=value" lines
 // (milliseconds, medians).
 //
 //   forget_bench [LINES]
@@ -54,12 +55,14 @@ void report(const char* key, double value) { std::printf("%s=%.3f\n", key, value
 int run(std::size_t lines) {
   TempFolder folder;
   {
-    // The oldest line holds words found nowhere else, as a typo would.
+    // The oldest line holds words found nowhere else, as a typo would; the
+    // next one holds words met again only in the newest line.
     const std::filesystem::path generated = folder.path() / "generated.txt";
-    write_italian_knowledge(generated, lines - 1);
+    write_italian_knowledge(generated, lines - 3);
     std::ofstream out(knowledge_path(folder.path()), std::ios::binary);
     std::ifstream in(generated, std::ios::binary);
-    out << "il wombat azzurrognolo . \r\n" << in.rdbuf();
+    out << "il wombat azzurrognolo . \r\nil capibara violetto . \r\n"
+        << in.rdbuf() << "il capibara violetto . \r\n";
     in.close();
     std::filesystem::remove(generated);
   }
@@ -116,9 +119,11 @@ int run(std::size_t lines) {
   report("restore_ms", median(restores));
   report("restore_then_line_ms", median(restores_answered));
   // The text and its index change where the line is: a line in the middle
-  // moves half of them, the oldest all of them, and its words were first met
-  // there, so their next place is looked for in all the others.
-  for (const auto& [name, row] : {std::pair{"middle", lines / 2}, std::pair{"oldest", lines - 1}}) {
+  // moves half of them, the oldest all of them. The oldest line's words are
+  // found nowhere else and simply go; the far line's words are next met in the
+  // newest line, so the whole text after it is looked through.
+  for (const auto& [name, row] : {std::pair{"middle", lines / 2}, std::pair{"oldest", lines - 1},
+                                  std::pair{"far", lines - 2}}) {
     std::vector<double> forgot, restored;
     for (int i = 0; i < 5; ++i) {
       forgot.push_back(time_ms([&] { (void)browser->forget({row}); }));

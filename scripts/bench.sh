@@ -161,8 +161,10 @@ console_row() {  # SHAPE LINES LABEL
     BEGIN {
       values(ilvea, a); values(floor, b)
       load = startup - empty
-      printf "| %s | %s | %.1f MiB | %s | %.0f ms | %.1f× | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
-        label, lines, bytes / 1048576, kept, startup, load / read, first, (startup + first) / read,
+      # A load within the noise of an empty start-up has no ratio to show.
+      loaded = load > 0 ? sprintf("%.1f×", load / read) : "–"
+      printf "| %s | %s | %.1f MiB | %s | %.0f ms | %s | %.3g ms | %.1f× | %s | %s | %s | %s | %s | %s | %s, %.2g fsyncs | %s | %.2f× |\n",
+        label, lines, bytes / 1048576, kept, startup, loaded, first, (startup + first) / read,
         cell(1), cell(2), cell(3), cell(4), cell(5), cell(6), cell(7), a["line7_us"] / fsync,
         cell(8), (peak - base) * 1024 / bytes
     }'

@@ -13,6 +13,10 @@
 namespace ilvea {
 namespace {
 
+// The last bytes of the knowledge file held, by which an outside append is
+// known from a change of what was there.
+constexpr std::size_t kTail = 4096;
+
 // Everything Ilvea says on her own, Windows-1252.
 constexpr char kLoading[] = ">caricamento database...";
 constexpr char kConnected[] = "Ilvea connected";
@@ -606,6 +610,7 @@ std::optional<FileStamp> Engine::forgotten_stamp() {
 }
 
 Status Engine::download() {
+  if (take_kept_knowledge()) return Status::Ok();
   KnowledgeRead read;
   const Status status = read_knowledge(&read);
   if (status.ok()) {
@@ -621,13 +626,41 @@ Status Engine::read_knowledge(KnowledgeRead* read) {
   read->knowledge = knowledge_stamp();
   read->forgotten = forgotten_stamp();
   Status status = env_.read_file(AppFile::kKnowledge, &read->bytes);
+  if (status.ok()) status = read_records(read);
+  return status;
+}
+
+Status Engine::read_records(KnowledgeRead* read) {
   // The forgotten file is read when it is there; an Env that cannot stamp
   // files has one once this run has forgotten something.
-  if (status.ok() && (read->forgotten || forgot_)) {
-    status = env_.read_file(AppFile::kForgotten, &read->records);
-    if (status.is_not_found()) status = Status::Ok();
+  if (!read->forgotten && !forgot_) return Status::Ok();
+  const Status status = env_.read_file(AppFile::kForgotten, &read->records);
+  return status.is_not_found() ? Status::Ok() : status;
+}
+
+// When nothing is forgotten, the knowledge is held where the kept index holds
+// it, if that fits the file, instead of read into memory; false when it is not.
+bool Engine::take_kept_knowledge() {
+  KnowledgeRead read;
+  read.knowledge = knowledge_stamp();
+  read.forgotten = forgotten_stamp();
+  if (!read_records(&read).ok() || !forgotten_keys(read.records).empty()) return false;
+  const std::unique_ptr<ReadAt> file = env_.open_read_at(AppFile::kKnowledge);
+  if (!file) return false;
+  std::string tail(static_cast<std::size_t>(std::min<std::uint64_t>(kTail, file->size())), '\0');
+  if (!file->read_at(file->size() - tail.size(), tail.data(), tail.size()) ||
+      !knowledge_->load_kept(*file)) {
+    return false;
   }
-  return status;
+  loaded_stamp_ = read.knowledge;
+  forgotten_stamp_ = read.forgotten;
+  loaded_size_ = file->size();
+  loaded_tail_ = std::move(tail);
+  forgotten_.clear();
+  forgotten_at_their_lines_ = true;
+  ++knowledge_version_;
+  ui_.knowledge_changed();
+  return true;
 }
 
 void Engine::take_knowledge(KnowledgeRead read) {
@@ -717,7 +750,6 @@ bool Engine::catch_up() {
 // Keeps the last few kilobytes of the knowledge file as held, `bytes` being
 // what the held ones gained.
 void Engine::keep_tail(std::string_view bytes) {
-  constexpr std::size_t kTail = 4096;
   if (bytes.size() >= kTail) {
     loaded_tail_.assign(bytes.substr(bytes.size() - kTail));
     return;

@@ -186,6 +186,8 @@ class Engine {
     std::optional<FileStamp> forgotten;
   };
   Status read_knowledge(KnowledgeRead* read);
+  Status read_records(KnowledgeRead* read);
+  bool take_kept_knowledge();
   void take_knowledge(KnowledgeRead read);
   std::optional<FileStamp> grown_stamp(AppFile file, const std::optional<FileStamp>& before,
                                        std::size_t added);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/read_at.h"
 #include "core/status.h"
 #include "core/transcript_store.h"
 
@@ -113,6 +114,9 @@ class Env {
   /// Where the index of large knowledge is kept beside it (core/kept_index.h);
   /// null when the platform keeps none, and the index is built at every load.
   virtual std::shared_ptr<const IndexStore> index_store() { return nullptr; }
+  /// `file` read at any offset, from several threads side by side; null
+  /// where the Env cannot, or the file is missing.
+  virtual std::unique_ptr<ReadAt> open_read_at(AppFile /*file*/) { return nullptr; }
 
   /// The local clock.
   virtual TimeOfDay local_time() = 0;

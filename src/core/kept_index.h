@@ -1,13 +1,16 @@
-// The index of the held text kept beside the knowledge, so that a load of
-// knowledge that has not changed since reads the index instead of building it.
+// The index of the held text kept beside the knowledge, with the held text
+// itself, so that a load of knowledge that has not changed since reads the
+// index instead of building it, and holds the kept text where it lies instead
+// of a copy of the file.
 //
 // The kept index holds a header (its magic, format version and layout, N: how
-// much of the held text it indexes, a hash of held text[0, N), the TextIndex
-// scalars, the sizes of the token table's arrays), the arrays, and a hash of
-// the header and the arrays. It is taken only when N is no more than the held
-// text's length, the hash of held text[0, N) is the same and its own hash
-// checks; anything else is built again. A hash of many bytes is the hash of
-// the hashes of its chunks of a fixed size, made side by side on every core.
+// much of the held text it holds, where that text begins, the TextIndex
+// scalars, the sizes of the token table's arrays), the arrays, a hash of the
+// header and the arrays, and from an offset of kTextAlign bytes the held
+// text[0, N). It is taken only when its own hash checks and its text is the
+// held text's first N bytes, or, at a load straight from the knowledge file,
+// what the file's first bytes hold once their line ends are dropped; anything
+// else is built again.
 #pragma once
 
 #include <array>
@@ -16,8 +19,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/held_bytes.h"
+#include "core/read_at.h"
 #include "core/token_index.h"
 
 namespace ilvea {
@@ -32,6 +39,10 @@ class IndexReader {
   virtual std::uint64_t size() const = 0;
   /// Reads exactly `size` more bytes into `out`; false when it cannot.
   virtual bool read(char* out, std::size_t size) = 0;
+  /// The kept index's bytes [offset, offset + size) as the start of a room
+  /// of `capacity` bytes; null when it cannot.
+  virtual std::unique_ptr<TextRoom> map(std::uint64_t offset, std::size_t size,
+                                        std::size_t capacity) = 0;
 };
 
 /// Held texts of at least this many bytes have their index kept.
@@ -44,6 +55,8 @@ class IndexStore {
   virtual ~IndexStore() = default;
   /// The smallest held text whose index is kept.
   virtual std::size_t kept_from() const { return kKeptFrom; }
+  /// The bytes of knowledge that a core checks against a kept text at a time.
+  virtual std::size_t check_share() const { return std::size_t{4} << 20; }
   /// SHA-256 of `bytes`.
   virtual Digest digest(std::string_view bytes) const = 0;
   /// The kept index, or null when there is none.
@@ -58,6 +71,20 @@ class IndexStore {
 /// index of held.text[0, N), and N is returned; npos, and `held`'s index empty,
 /// when the kept index is missing or does not fit the held text.
 std::size_t take_kept_index(const IndexStore& store, HeldText& held);
+
+/// What take_kept_text() took.
+struct KeptText {
+  std::size_t indexed = std::string::npos;  // N, or npos when nothing was taken
+  std::uint64_t file_bytes = 0;             // the bytes of the file that N comes from
+};
+
+/// Holds as held.text, which is empty, the kept text, with room for all of
+/// `file` and more, and reads its index into `held`, when the first bytes of
+/// `file`, the knowledge, hold the kept text once their line ends are
+/// dropped; `starts` gets where each of their lines starts in it. Checks the
+/// file in shares side by side.
+KeptText take_kept_text(const IndexStore& store, const ReadAt& file, HeldText& held,
+                        LineStarts& starts);
 
 /// Keeps the index of all of `held`, which nothing changes meanwhile; false
 /// when it failed or was abandoned.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/knowledge_load.h"
+#include "core/read_at.h"
 
 namespace ilvea {
 namespace {
@@ -108,12 +109,42 @@ void Knowledge::build_index() {
     held.scan(held.text, kept, held.text.size());
   }
   index_new_text();
-  const std::size_t rest = kept == npos ? 0 : held.text.size() - kept;
-  if (large && (kept == npos || (rest > 0 && rest >= from))) {
+  if (large) keep_when_worth(kept);
+}
+
+void Knowledge::keep_when_worth(std::size_t kept) {
+  const std::size_t rest = kept == npos ? 0 : held_->text.size() - kept;
+  if (kept == npos || (rest > 0 && rest >= index_store_->kept_from())) {
     keeping_ = std::thread([this, store = index_store_, kept_held = held_] {
       keep_index(*store, *kept_held, abandon_keeping_);
     });
   }
+}
+
+bool Knowledge::load_kept(const ReadAt& file) {
+  if (!index_store_ || file.size() < index_store_->kept_from()) return false;
+  ready();
+  stop_keeping();
+  auto held = std::make_shared<Held>();
+  LineStarts starts;
+  const KeptText kept = take_kept_text(*index_store_, file, *held, starts);
+  if (kept.indexed == npos) return false;
+  std::string rest(static_cast<std::size_t>(file.size() - kept.file_bytes), '\0');
+  if (!file.read_at(kept.file_bytes, rest.data(), rest.size())) return false;
+
+  held_ = std::move(held);
+  line_starts_ = std::move(starts);
+  line_wraps_.clear();
+  line_open_ = true;  // the kept text ends with a byte of a line
+  kept_indexed_ = kept.indexed;
+  clear_p();
+  // The rest is taken in as appended.
+  held_->text += rest;
+  take_lines(kept.indexed);
+  held_->scan(held_->text, kept.indexed, held_->text.size());
+  index_new_text();
+  keep_when_worth(kept.indexed);
+  return true;
 }
 
 void Knowledge::load(std::string file_bytes) {
@@ -121,16 +152,16 @@ void Knowledge::load(std::string file_bytes) {
   stop_keeping();
   held_ = std::make_shared<Held>();
   Held& held = *held_;
-  held.text = std::move(file_bytes);
   line_starts_.clear();
   line_wraps_.clear();
   clear_p();
 
   // The line ends go in shares side by side; then the kept bytes close up and
   // the shares' lines join in file order.
-  line_open_ = !held.text.empty() && !is_line_end(held.text.back());
-  std::vector<LineShare> shares = drop_line_ends(held.text);
-  close_up(held.text, shares, line_starts_, line_wraps_);
+  line_open_ = !file_bytes.empty() && !is_line_end(file_bytes.back());
+  std::vector<LineShare> shares = drop_line_ends(file_bytes);
+  close_up(file_bytes, shares, line_starts_, line_wraps_);
+  held.text = std::move(file_bytes);
   const std::size_t at = held.text.size();
 
   // A large text is indexed while the program goes on; what needs the index
@@ -232,7 +263,7 @@ void Knowledge::replace(std::size_t i, std::size_t removed, std::string_view add
 // Drops the line ends from the raw file bytes at text[from..), in place, and
 // notes where each non-empty line starts.
 void Knowledge::take_lines(std::size_t from) {
-  std::string& text = held_->text;
+  HeldBytes& text = held_->text;
   std::size_t out = from;
   for (std::size_t in = from; in < text.size(); ++in) {
     const char c = text[in];
@@ -309,7 +340,7 @@ void Knowledge::index_new_text() {
 // at npos for a blank of the carried token, which opens the first fragment.
 Knowledge::Match Knowledge::said(std::size_t closing, bool with_fragment) const {
   if (!with_fragment) return {true, {}};
-  const std::string& text = held_->text;
+  const std::string_view text(held_->text);
   const std::size_t begin = closing == npos ? 0 : after_last_cut(text, closing);
   const std::size_t end = first_cut(text, begin, text.size());
   const std::string_view held = std::string_view(text).substr(begin, end - begin);

@@ -43,6 +43,9 @@ class Knowledge final : public KnowledgeStore {
   /// Takes over the file's bytes as the held text, without a copy per line.
   void load(std::string file_bytes) override;
   void keep_index_in(std::shared_ptr<const IndexStore> store) override;
+  /// Holds the kept text where the store keeps it, and reads the rest of
+  /// `file` after it.
+  bool load_kept(const ReadAt& file) override;
   /// Waits until the index of the latest load is kept, if it is being kept.
   void finish_keeping();
   /// How much of the held text the kept index gave at the latest load; npos
@@ -75,6 +78,9 @@ class Knowledge final : public KnowledgeStore {
   void ready() const;
   /// Builds the index of the held text, or takes the kept one, and keeps it.
   void build_index();
+  /// Keeps the index anew when it was not taken from the kept one, or the
+  /// held text after the kept part is large itself.
+  void keep_when_worth(std::size_t kept);
   /// Abandons keeping the index, before the held text changes.
   void stop_keeping();
   void add_line_start(std::size_t start);
@@ -93,7 +99,7 @@ class Knowledge final : public KnowledgeStore {
   std::atomic<bool> abandon_keeping_{false};
   // Where each held line starts in the held text: the low 32 bits, and the
   // first line of every further 4 GiB.
-  std::vector<std::uint32_t> line_starts_;
+  LineStarts line_starts_;
   std::vector<std::size_t> line_wraps_;
   bool line_open_ = false;  // the last held line has not met its line end yet
 

@@ -63,8 +63,8 @@ std::vector<LineShare> drop_line_ends(std::string& bytes) {
   return shares;
 }
 
-void close_up(std::string& bytes, std::vector<LineShare>& shares,
-              std::vector<std::uint32_t>& starts, std::vector<std::size_t>& wraps) {
+void close_up(std::string& bytes, std::vector<LineShare>& shares, LineStarts& starts,
+              std::vector<std::size_t>& wraps) {
   // Where each share's kept bytes and first line go.
   std::vector<std::size_t> at(shares.size() + 1, 0);
   std::vector<std::size_t> first_line(shares.size() + 1, 0);

@@ -53,8 +53,8 @@ std::vector<LineShare> drop_line_ends(std::string& bytes);
 /// Moves the kept bytes of `shares` together and cuts `bytes` to them; `starts`
 /// becomes the low 32 bits of where every line starts, in file order, and
 /// `wraps` the first line of every further 4 GiB.
-void close_up(std::string& bytes, std::vector<LineShare>& shares,
-              std::vector<std::uint32_t>& starts, std::vector<std::size_t>& wraps);
+void close_up(std::string& bytes, std::vector<LineShare>& shares, LineStarts& starts,
+              std::vector<std::size_t>& wraps);
 
 /// Indexes all of `held`'s text, in shares side by side that then join in order.
 void index_all(HeldText& held);

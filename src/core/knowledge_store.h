@@ -16,6 +16,7 @@
 namespace ilvea {
 
 class IndexStore;
+class ReadAt;
 
 class KnowledgeStore {
  public:
@@ -34,6 +35,11 @@ class KnowledgeStore {
   /// Keeps the index of a large load in `store` and takes it from there at the
   /// next load that it fits; by default no index is kept.
   virtual void keep_index_in(std::shared_ptr<const IndexStore> /*store*/) {}
+  /// Replaces the held lines with those of `file`, the knowledge file, as
+  /// load() would, when the index kept in the store of keep_index_in() holds
+  /// them and they need not be read into memory; false, the held lines as they
+  /// were, otherwise. By default it never does.
+  virtual bool load_kept(const ReadAt& /*file*/) { return false; }
   /// Takes in bytes that the knowledge file gained at its end, exactly as a
   /// reload of the whole file would: a held last line without a line end runs
   /// on into them.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/held_bytes.h"
+
 namespace ilvea {
 
 inline bool is_cut(char c) { return c == ',' || c == '.'; }
@@ -87,7 +89,7 @@ struct TextIndex {
 
 /// A text with its index; the carried token's pieces share it.
 struct HeldText : TextIndex {
-  std::string text;
+  HeldBytes text;
 
   /// Replaces text[begin, end) with `added`, and the index with the index of
   /// the new text, without scanning all of it again.

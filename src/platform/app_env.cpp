@@ -83,6 +83,15 @@ std::shared_ptr<const IndexStore> AppEnv::index_store() {
 #endif
 }
 
+std::unique_ptr<ReadAt> AppEnv::open_read_at(AppFile file) {
+#if defined(_WIN32)
+  (void)file;
+  return nullptr;
+#else
+  return read_at_file(folder_.path_of(file));
+#endif
+}
+
 TimeOfDay AppEnv::local_time() {
   if (fixed_clock_) return *fixed_clock_;
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());

@@ -35,6 +35,7 @@ class AppEnv final : public Env {
   std::unique_ptr<TranscriptStore> open_transcript_spool() override;
   Status stamp_file(AppFile file, FileStamp* stamp) override;
   std::shared_ptr<const IndexStore> index_store() override;
+  std::unique_ptr<ReadAt> open_read_at(AppFile file) override;
   TimeOfDay local_time() override;
   std::string format_time(const TimeOfDay& time) override;
   Status speak(std::string_view sib) override;

@@ -1,6 +1,7 @@
 // The kept index of the knowledge as a dot file of the application folder,
 // ".ilvea_indice" (readable and writable by its owner only), hashed with
-// SHA-256. POSIX systems only: on Windows no index is kept.
+// SHA-256, its text mapped where it lies; and files read at any offset. POSIX
+// systems only: on Windows no index is kept.
 #pragma once
 
 #include <filesystem>
@@ -15,5 +16,8 @@ inline constexpr const char* kKeptIndexName = ".ilvea_indice";
 
 /// The kept index of the knowledge in `folder`.
 std::shared_ptr<const IndexStore> kept_index_file(const std::filesystem::path& folder);
+
+/// `file` read at any offset; null when it is no regular file that can be read.
+std::unique_ptr<ReadAt> read_at_file(const std::filesystem::path& file);
 
 }  // namespace ilvea

@@ -61,7 +61,7 @@ class Random : public testing::RandomPick {
   // A stretch of `held` as the store makes them: one with a blank holds no
   // cut and begins at or before the first blank.
   bool text_piece(const std::shared_ptr<HeldText>& held, Modelled* out) {
-    const std::string& text = held->text;
+    const std::string_view text(held->text);
     const std::size_t begin = below(text.size() + 1);
     const std::size_t end = begin + below(text.size() - begin + 1);
     const std::string_view span = std::string_view(text).substr(begin, end - begin);

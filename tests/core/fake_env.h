@@ -3,9 +3,11 @@
 // Ui that records what the engine showed.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,21 @@
 #include "core/ui.h"
 
 namespace ilvea::testing {
+
+/// A string read at any offset.
+class StringReadAt final : public ReadAt {
+ public:
+  explicit StringReadAt(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() const override { return bytes_.size(); }
+  bool read_at(std::uint64_t offset, char* out, std::size_t size) const override {
+    if (offset > bytes_.size() || size > bytes_.size() - offset) return false;
+    std::copy_n(bytes_.data() + offset, size, out);
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+};
 
 class FakeEnv : public Env {
  public:
@@ -53,6 +70,13 @@ class FakeEnv : public Env {
     if (found == files.end()) return Status::NotFound("missing file");
     *contents = found->second.substr(std::min<std::uint64_t>(offset, found->second.size()));
     return Status::Ok();
+  }
+  // The file as it is now, read at any offset; counted as a read.
+  std::unique_ptr<ReadAt> open_read_at(AppFile file) override {
+    const auto found = files.find(file);
+    if (found == files.end()) return nullptr;
+    ++reads;
+    return std::make_unique<StringReadAt>(found->second);
   }
   // As the platform's: a last line without its line end is ended first.
   Status append_file(AppFile file, std::string_view record) override {

@@ -2,12 +2,14 @@
 // anew otherwise, and the answers over it the same as over a fresh build.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/knowledge.h"
+#include "fake_env.h"
 #include "memory_index_store.h"
 #include "random_pick.h"
 
@@ -73,9 +75,25 @@ TEST(KeptIndexTest, IsTakenOnlyWhenItFitsAndKeptAnewWhenItDoesNot) {
   const std::string base = lines(1, 300);
   const auto same = [](const std::string& file) { return file; };
   const auto intact = [](testing::MemoryIndexStore&) {};
-  const auto flip = [](std::size_t at) {
-    return [at](testing::MemoryIndexStore& store) {
-      const std::size_t where = at < store.bytes.size() ? at : store.bytes.size() - (npos - at);
+  // A byte changed at `at` from the start of the kept index, back from the
+  // end of its table (the header, the arrays and their checksum), or from the
+  // start of its text.
+  enum From { kStart, kTableEnd, kText };
+  const auto flip = [](std::size_t at, From from = kStart) {
+    return [at, from](testing::MemoryIndexStore& store) {
+      const auto word = [&](std::size_t offset) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, store.bytes.data() + offset, sizeof value);
+        return static_cast<std::size_t>(value);
+      };
+      // The header: the text's offset at 24, the arrays' sizes from 88, of
+      // bytes of these widths.
+      const std::size_t widths[] = {1, sizeof(std::size_t), sizeof(std::size_t), 4, 4};
+      std::size_t table_end = 128 + 32;
+      for (std::size_t i = 0; i < 5; ++i) table_end += word(88 + 8 * i) * widths[i];
+      const std::size_t where = from == kStart  ? at
+                                : from == kText ? word(24) + at
+                                                : table_end - at;
       store.bytes[where] = static_cast<char>(store.bytes[where] ^ 0x20);
     };
   };
@@ -84,12 +102,17 @@ TEST(KeptIndexTest, IsTakenOnlyWhenItFitsAndKeptAnewWhenItDoesNot) {
       {"missing", same, [](testing::MemoryIndexStore& s) { s.present = false; }, false, true},
       {"damaged magic", same, flip(0), false, true},
       {"damaged length", same, flip(16), false, true},
-      {"damaged text hash", same, flip(30), false, true},
+      {"damaged text offset", same, flip(25), false, true},
       {"damaged scalar", same, flip(64), false, true},
       {"damaged array size", same, flip(96), false, true},
       {"damaged key", same, flip(130), false, true},
-      {"damaged slot", same, flip(npos - 40), false, true},
-      {"damaged checksum", same, flip(npos - 1), false, true},
+      {"damaged slot", same, flip(40, kTableEnd), false, true},
+      {"damaged checksum", same, flip(1, kTableEnd), false, true},
+      {"damaged text, first byte", same, flip(0, kText), false, true},
+      {"damaged text, in the middle", same, flip(3000, kText), false, true},
+      {"damaged text, last byte", same,
+       [](testing::MemoryIndexStore& s) { s.bytes.back() = s.bytes.back() == 'a' ? 'b' : 'a'; },
+       false, true},
       {"truncated", same, [](testing::MemoryIndexStore& s) { s.bytes.resize(s.bytes.size() - 9); },
        false, true},
       {"cut to its header", same, [](testing::MemoryIndexStore& s) { s.bytes.resize(128); }, false,
@@ -141,15 +164,28 @@ TEST(KeptIndexTest, IsTakenOnlyWhenItFitsAndKeptAnewWhenItDoesNot) {
     const int replaced = store->replaced;
     const std::string file = c.file(base);
 
-    Knowledge kept;
-    kept.keep_index_in(store);
-    kept.load(file);
-    Knowledge fresh;
-    fresh.load(file);
-    EXPECT_EQ(kept.kept_indexed(), c.taken ? held_size(base) : npos);
-    kept.finish_keeping();
-    EXPECT_EQ(store->replaced, replaced + (c.kept_anew ? 1 : 0));
-    expect_same_answers(kept, fresh, c.name);
+    // Loaded from the file's bytes in memory, and straight from the file with
+    // the kept text held as it is kept; the kept index is put back between.
+    const std::string kept_bytes = store->bytes;
+    const bool present = store->present;
+    for (const bool straight : {true, false}) {
+      SCOPED_TRACE(straight ? "straight from the file" : "from the bytes");
+      store->bytes = kept_bytes;
+      store->present = present;
+      store->replaced = replaced;
+      Knowledge kept;
+      kept.keep_index_in(store);
+      if (straight) {
+        EXPECT_EQ(kept.load_kept(testing::StringReadAt(file)), c.taken);
+      }
+      if (!straight || !c.taken) kept.load(file);
+      Knowledge fresh;
+      fresh.load(file);
+      EXPECT_EQ(kept.kept_indexed(), c.taken ? held_size(base) : npos);
+      kept.finish_keeping();
+      EXPECT_EQ(store->replaced, replaced + (c.kept_anew ? 1 : 0));
+      expect_same_answers(kept, fresh, c.name);
+    }
 
     // What is kept now fits the file whole.
     Knowledge again;

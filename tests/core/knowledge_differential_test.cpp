@@ -93,10 +93,12 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
     Knowledge fast;
     testing::ReferenceKnowledge reference;
     // Half the loads find a kept index: of the whole file, of a part of it
-    // from its start, or of another file.
+    // from its start, or of another file; half of those hold its text as kept,
+    // read in shares of 1 to 16 bytes.
     std::string trail;
+    bool straight = false;
     if (random.one_in(2)) {
-      const auto kept = std::make_shared<testing::MemoryIndexStore>();
+      const auto kept = std::make_shared<testing::MemoryIndexStore>(0, 1 + random.below(16));
       const std::string before =
           random.one_in(3) ? random.knowledge() : file.substr(0, random.below(file.size() + 1));
       Knowledge keeper;
@@ -105,8 +107,9 @@ TEST(KnowledgeDifferentialTest, StoresAgreeOnEverySearchAndAppend) {
       keeper.finish_keeping();
       fast.keep_index_in(kept);
       trail = "kept " + ::testing::PrintToString(before) + " | ";
+      straight = random.one_in(2);
     }
-    fast.load(file);
+    if (!straight || !fast.load_kept(testing::StringReadAt(file))) fast.load(file);
     reference.load(file);
     const std::string token = random.token();
     fast.carry(token);
@@ -290,9 +293,16 @@ TEST(KnowledgeDifferentialTest, StoresAgreeWhileTheTokenGrowsForThousandsOfSearc
 // statement, as the straightforward engine did.
 struct Twin {
   // `keep_index`: the fast side keeps its index, and each reload finds the one
-  // kept at the load before.
-  explicit Twin(const std::string& file, bool keep_index = false) {
-    if (keep_index) fast.mutable_knowledge().keep_index_in(kept);
+  // kept at the load before; the start finds the one of `kept_before`.
+  explicit Twin(const std::string& file, bool keep_index = false,
+                const std::string& kept_before = {}) {
+    if (keep_index) {
+      Knowledge keeper;
+      keeper.keep_index_in(kept);
+      keeper.load(kept_before);
+      keeper.finish_keeping();
+      fast.mutable_knowledge().keep_index_in(kept);
+    }
     reference_env.stamps = false;
     // The fast side's front end takes whole stretches, the reference's a
     // character at a time.
@@ -375,8 +385,12 @@ TEST(KnowledgeDifferentialTest, EnginesAgreeOnWholeSessions) {
   Random random(7);
   for (int session = 0; session < 200; ++session) {
     const std::string file = random.knowledge();
-    Twin twin(file, session % 2 == 1);
-    std::string trail = "file " + ::testing::PrintToString(file);
+    // Every other session starts over an index kept of the file or of a part of it.
+    const std::string kept_before =
+        random.one_in(2) ? file : file.substr(0, random.below(file.size() + 1));
+    Twin twin(file, session % 2 == 1, kept_before);
+    std::string trail =
+        "file " + ::testing::PrintToString(file) + " kept " + ::testing::PrintToString(kept_before);
     twin.expect_same(trail);
     for (int step = 0; step < 25 && !::testing::Test::HasFailure(); ++step) {
       const std::size_t kind = random.below(12);

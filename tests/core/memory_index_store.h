@@ -1,6 +1,7 @@
 // A kept index held in memory, for the tests: its bytes can be damaged, cut
 // and swapped, and it counts how often it was replaced. Its hash is no
-// cryptographic one, only one that any changed byte changes.
+// cryptographic one, only one that any changed byte changes; its text is
+// lent as a copy; it checks knowledge in shares of `check_share` bytes.
 #pragma once
 
 #include <cstring>
@@ -13,9 +14,11 @@ namespace ilvea::testing {
 
 class MemoryIndexStore final : public IndexStore {
  public:
-  explicit MemoryIndexStore(std::size_t kept_from = 0) : kept_from_(kept_from) {}
+  explicit MemoryIndexStore(std::size_t kept_from = 0, std::size_t check_share = 64)
+      : kept_from_(kept_from), check_share_(check_share) {}
 
   std::size_t kept_from() const override { return kept_from_; }
+  std::size_t check_share() const override { return check_share_; }
 
   Digest digest(std::string_view text) const override {
     Digest out{};
@@ -62,13 +65,33 @@ class MemoryIndexStore final : public IndexStore {
       at_ += size;
       return true;
     }
+    std::unique_ptr<TextRoom> map(std::uint64_t offset, std::size_t size,
+                                  std::size_t capacity) override {
+      if (offset > bytes_.size() || size > bytes_.size() - offset || capacity < size) {
+        return nullptr;
+      }
+      auto room = std::make_unique<Room>(capacity);
+      std::memcpy(room->data(), bytes_.data() + offset, size);
+      return room;
+    }
 
    private:
+    class Room final : public TextRoom {
+     public:
+      explicit Room(std::size_t capacity) : bytes_(capacity, '\0') {}
+      char* data() override { return bytes_.data(); }
+      std::size_t capacity() const override { return bytes_.size(); }
+
+     private:
+      std::string bytes_;
+    };
+
     std::string bytes_;
     std::size_t at_ = 0;
   };
 
   std::size_t kept_from_;
+  std::size_t check_share_;
   mutable std::mutex mutex_;
 };
 

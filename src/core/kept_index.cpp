@@ -42,6 +42,15 @@ std::uint64_t line_end_bits(const char* bytes) {
   return zero_bytes(word ^ ('\n' * kOnes)) | zero_bytes(word ^ ('\r' * kOnes));
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The sum of the eight bytes of `lanes`.
+std::size_t lane_sum(std::uint64_t lanes) {
+  constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFull;
+  const std::uint64_t pairs = (lanes & kEven) + (lanes >> 8 & kEven);
+  return static_cast<std::size_t>(pairs * 0x0001000100010001ull >> 48);
+}
+
 // Calls on_run(from, to, starts_line) for each run bytes[from, to) between
 // line ends of bytes[0, size), `open` saying whether a line is open before
 // it and after; stops when on_run returns false, and returns false then.
@@ -273,14 +282,33 @@ struct CheckShare {
     return true;
   }
 
+  // Counts eight bytes at a time, in lanes of a byte each, which up to 255
+  // words cannot overflow.
   bool count(const ReadAt& file, std::vector<char>& block) {
-    bool open = line_open;
+    std::uint64_t end_before = line_open ? 0 : 1;  // the byte before is a line end
     return read_blocks(file, block, [&](const char* bytes, std::size_t size) {
-      return each_run(bytes, size, open, [&](std::size_t from, std::size_t to, bool starts_line) {
-        lines += starts_line;
-        kept += to - from;
-        return true;
-      });
+      std::size_t i = 0;
+      std::size_t line_ends = 0;
+      while (i + 8 <= size) {
+        std::uint64_t ends = 0;
+        std::uint64_t starts = 0;
+        for (int word = 0; word < 255 && i + 8 <= size; ++word, i += 8) {
+          const std::uint64_t here = line_end_bits(bytes + i);
+          starts += ((here << 8 | end_before << 7) & ~here & kHighBits) >> 7;
+          ends += here >> 7;
+          end_before = here >> 63;
+        }
+        line_ends += lane_sum(ends);
+        lines += lane_sum(starts);
+      }
+      kept += i - line_ends;
+      for (; i < size; ++i) {
+        const bool end_of_line = is_line_end(bytes[i]);
+        lines += !end_of_line && end_before != 0;
+        kept += !end_of_line;
+        end_before = end_of_line ? 1 : 0;
+      }
+      return true;
     });
   }
 

@@ -26,35 +26,34 @@ class TextRoom {
 /// room's capacity the bytes move into a string.
 class HeldBytes {
  public:
-  HeldBytes() = default;
-  HeldBytes(std::string bytes) : owned_(std::move(bytes)) {}  // NOLINT: read as a string
+  HeldBytes() { sync(); }
+  HeldBytes(std::string bytes) : owned_(std::move(bytes)) { sync(); }  // NOLINT: read as a string
   /// The first `size` bytes of `room`.
   HeldBytes(std::unique_ptr<TextRoom> room, std::size_t size)
-      : room_(std::move(room)), size_(size) {}
+      : room_(std::move(room)), data_(room_->data()), size_(size) {}
   /// A copy is a string of its own.
-  HeldBytes(const HeldBytes& other) : owned_(std::string_view(other)) {}
+  HeldBytes(const HeldBytes& other) : owned_(std::string_view(other)) { sync(); }
+  HeldBytes(HeldBytes&& other) noexcept { *this = std::move(other); }
   HeldBytes& operator=(const HeldBytes& other) {
     if (this != &other) *this = HeldBytes(other);
     return *this;
   }
-  HeldBytes(HeldBytes&&) = default;
-  HeldBytes& operator=(HeldBytes&&) = default;
+  HeldBytes& operator=(HeldBytes&& other) noexcept;
   HeldBytes& operator=(std::string bytes) { return *this = HeldBytes(std::move(bytes)); }
   HeldBytes& operator=(std::string_view bytes) { return *this = std::string(bytes); }
   HeldBytes& operator=(const char* bytes) { return *this = std::string(bytes); }
 
-  std::size_t size() const { return room_ ? size_ : owned_.size(); }
-  bool empty() const { return size() == 0; }
-  const char* data() const { return room_ ? room_->data() : owned_.data(); }
-  char* data() { return room_ ? room_->data() : owned_.data(); }
-  char operator[](std::size_t i) const { return data()[i]; }
-  char& operator[](std::size_t i) { return data()[i]; }
-  char back() const { return data()[size() - 1]; }
-  operator std::string_view() const { return {data(), size()}; }  // NOLINT: read as a string
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const char* data() const { return data_; }
+  char* data() { return data_; }
+  char operator[](std::size_t i) const { return data_[i]; }
+  char& operator[](std::size_t i) { return data_[i]; }
+  char back() const { return data_[size_ - 1]; }
+  operator std::string_view() const { return {data_, size_}; }  // NOLINT: read as a string
   std::string substr(std::size_t pos, std::size_t count) const {
     return std::string(std::string_view(*this).substr(pos, count));
   }
-  bool in_room() const { return room_ != nullptr; }
 
   HeldBytes& operator+=(std::string_view more);
   /// Shortens to `size` bytes, or lengthens with zero bytes.
@@ -65,10 +64,18 @@ class HeldBytes {
  private:
   // Moves the bytes into owned_, with room for `wanted` of them.
   void leave_room(std::size_t wanted);
+  // data_ and size_ after owned_ changed.
+  void sync() {
+    if (room_) return;
+    data_ = owned_.data();
+    size_ = owned_.size();
+  }
 
   std::string owned_;
   std::unique_ptr<TextRoom> room_;
-  std::size_t size_ = 0;  // with room_
+  // Where the bytes are, in owned_ or room_, and how many.
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 /// An allocator whose new elements are left unset, so that a vector that

@@ -15,45 +15,75 @@ bool breaks_word(char c) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The first rule that `code` breaks, in the order they are told; kNone when
+// it meets them all.
+enum class Broken { kNone, kShort, kLong, kWord, kDigit };
+Broken broken_rule(std::string_view code) {
+  if (code.size() < kShortestCode) return Broken::kShort;
+  if (code.size() > kLongestCode) return Broken::kLong;
+  if (std::any_of(code.begin(), code.end(), breaks_word)) return Broken::kWord;
+  if (std::none_of(code.begin(), code.end(), is_digit)) return Broken::kDigit;
+  return Broken::kNone;
+}
+
+// True iff `code`, its "?"s left out, meets every rule; stops at the first
+// character that breaks one.
+bool meets_rules_without_marks(std::string_view code) {
+  std::size_t size = 0;
+  bool digit = false;
+  for (const char c : code) {
+    if (c == '?') continue;
+    if (++size > kLongestCode || breaks_word(c)) return false;
+    digit = digit || is_digit(c);
+  }
+  return size >= kShortestCode && digit;
+}
+
+// The line without the blanks and tabs at its ends and the periods that end
+// it; its "?"s are still there.
+std::string_view candidate_span(std::string_view line) {
+  const auto is_end = [](char c) { return c == ' ' || c == '\t' || c == '?'; };
+  const auto first = std::find_if_not(line.begin(), line.end(), is_end);
+  auto last = line.end();
+  while (last != first && (is_end(last[-1]) || last[-1] == '.')) --last;
+  return {first, last};
+}
+
 }  // namespace
 
-bool could_be_access_code(std::string_view text) { return access_code_rule_problem(text).empty(); }
+bool could_be_access_code(std::string_view text) { return broken_rule(text) == Broken::kNone; }
 
 std::string access_code_rule_problem(std::string_view code) {
-  if (code.size() < kShortestCode) {
-    return "il codice di accesso deve avere almeno 8 caratteri";
-  }
-  if (code.size() > kLongestCode) return "il codice di accesso \xE8 troppo lungo (al pi\xF9 128)";
-  if (std::any_of(code.begin(), code.end(), breaks_word)) {
-    return "il codice di accesso \xE8 una sola parola: niente spazi, punti, \"?\" o caratteri di "
-           "controllo";
-  }
-  if (std::none_of(code.begin(), code.end(), is_digit)) {
-    return "il codice di accesso deve contenere almeno una cifra";
+  switch (broken_rule(code)) {
+    case Broken::kNone:
+      return {};
+    case Broken::kShort:
+      return "il codice di accesso deve avere almeno 8 caratteri";
+    case Broken::kLong:
+      return "il codice di accesso \xE8 troppo lungo (al pi\xF9 128)";
+    case Broken::kWord:
+      return "il codice di accesso \xE8 una sola parola: niente spazi, punti, \"?\" o caratteri di "
+             "controllo";
+    case Broken::kDigit:
+      return "il codice di accesso deve contenere almeno una cifra";
   }
   return {};
 }
 
 std::string access_code_candidate(std::string_view line) {
-  // Only the characters of the code are kept, and no more than one past the
-  // longest code: a pasted page costs one pass and no copy.
-  const auto is_end = [](char c) { return c == ' ' || c == '\t' || c == '?'; };
-  const auto first = std::find_if_not(line.begin(), line.end(), is_end);
-  auto last = line.end();
-  while (last != first && (is_end(last[-1]) || last[-1] == '.')) --last;
+  // The code is copied only when the line is one: ordinary chat costs one
+  // pass over at most one character past the longest code, and no copy.
+  const std::string_view span = candidate_span(line);
+  if (!meets_rules_without_marks(span)) return {};
   std::string out;
-  for (auto c = first; c != last && out.size() <= kLongestCode; ++c) {
-    if (*c != '?') out += *c;
+  for (const char c : span) {
+    if (c != '?') out += c;
   }
-  if (!could_be_access_code(out)) wipe_text(&out);
   return out;
 }
 
 bool is_access_code_candidate(std::string_view line) {
-  std::string candidate = access_code_candidate(line);
-  const bool is = !candidate.empty();
-  wipe_text(&candidate);
-  return is;
+  return meets_rules_without_marks(candidate_span(line));
 }
 
 void wipe_text(std::string* text) {

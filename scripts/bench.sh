@@ -33,9 +33,14 @@ knowledge_folder() {
   if [[ $kept == yes ]]; then
     if [[ ! -d $folder-kept ]]; then
       cp -r "$folder" "$folder-kept"
-      # A run long enough for the index to be kept before it ends.
-      "$build/bin/console_bench" "$build/bin/ilvea-console" "$folder-kept" 300000 \
-        "dimmi qualcosa sul mare" >/dev/null
+      # A run long enough for the index to be kept before it ends: the write
+      # in the background is dropped at exit.
+      local lines
+      for lines in 300000 1000000 3000000 10000000; do
+        "$build/bin/console_bench" "$build/bin/ilvea-console" "$folder-kept" "$lines" \
+          "dimmi qualcosa sul mare" >/dev/null
+        [[ -f $folder-kept/.ilvea_indice ]] && break
+      done
       [[ -f $folder-kept/.ilvea_indice ]] || { echo "no index kept in $folder-kept" >&2; exit 1; }
     fi
     folder=$folder-kept
@@ -172,6 +177,8 @@ console_row() {  # SHAPE LINES LABEL
 empty_run=$(console_medians 3 learned 0 20 "dimmi qualcosa sul mare")
 empty_startup=$(console_value startup_ms "$empty_run")
 empty_peak=$(console_value peak_kib "$empty_run")
+# The folders with a kept index are made here, where a failure ends the run.
+for shape in learned prose no-period no-blank; do kept=yes knowledge_folder "$shape" 10000000 >/dev/null; done
 console_rows=$(
   for lines in 1000 10000 100000 1000000 10000000; do console_row learned "$lines" learned; done
   for lines in 1000000 10000000; do

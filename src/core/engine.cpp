@@ -610,9 +610,16 @@ std::optional<FileStamp> Engine::forgotten_stamp() {
 }
 
 Status Engine::download() {
-  if (take_kept_knowledge()) return Status::Ok();
   KnowledgeRead read;
-  const Status status = read_knowledge(&read);
+  // Stamped first: a change while reading makes the next append reload.
+  read.knowledge = knowledge_stamp();
+  read.forgotten = forgotten_stamp();
+  Status status = read_records(&read);
+  // When nothing is forgotten, the kept index may hold the knowledge.
+  if (status.ok() && forgotten_keys(read.records).empty() && take_kept_knowledge(read)) {
+    return status;
+  }
+  if (status.ok()) status = env_.read_file(AppFile::kKnowledge, &read.bytes);
   if (status.ok()) {
     take_knowledge(std::move(read));
   } else {
@@ -638,13 +645,10 @@ Status Engine::read_records(KnowledgeRead* read) {
   return status.is_not_found() ? Status::Ok() : status;
 }
 
-// When nothing is forgotten, the knowledge is held where the kept index holds
-// it, if that fits the file, instead of read into memory; false when it is not.
-bool Engine::take_kept_knowledge() {
-  KnowledgeRead read;
-  read.knowledge = knowledge_stamp();
-  read.forgotten = forgotten_stamp();
-  if (!read_records(&read).ok() || !forgotten_keys(read.records).empty()) return false;
+// Holds the knowledge, of which nothing is forgotten, where the kept index
+// holds it, if that fits the file, instead of reading it into memory; false,
+// and nothing changed, when it does not. Stamps and records are in `read`.
+bool Engine::take_kept_knowledge(const KnowledgeRead& read) {
   const std::unique_ptr<ReadAt> file = env_.open_read_at(AppFile::kKnowledge);
   if (!file) return false;
   std::string tail(static_cast<std::size_t>(std::min<std::uint64_t>(kTail, file->size())), '\0');

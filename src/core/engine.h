@@ -187,7 +187,7 @@ class Engine {
   };
   Status read_knowledge(KnowledgeRead* read);
   Status read_records(KnowledgeRead* read);
-  bool take_kept_knowledge();
+  bool take_kept_knowledge(const KnowledgeRead& read);
   void take_knowledge(KnowledgeRead read);
   std::optional<FileStamp> grown_stamp(AppFile file, const std::optional<FileStamp>& before,
                                        std::size_t added);
